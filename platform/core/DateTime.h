@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class QDateTime;
+
+// Days since 1899-12-30 with the time of day as the fraction: a naive local date and time,
+// never shifted by time zones or daylight saving.
+using TDateTime = double;
+
+// The current local date and time, to the millisecond.
+TDateTime nowDateTime();
+
+// Validated encoding: years 1..9999, real dates, hour < 24, minute and second < 60, ms < 1000.
+bool tryEncodeDate(int year, int month, int day, TDateTime &result);
+bool tryEncodeTime(int hour, int minute, int second, int msec, TDateTime &result);
+// As above, raising ConvertError on an invalid part.
+TDateTime encodeDate(int year, int month, int day);
+TDateTime encodeTime(int hour, int minute, int second, int msec);
+TDateTime encodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec);
+
+void decodeDate(TDateTime value, int &year, int &month, int &day);
+void decodeTime(TDateTime value, int &hour, int &minute, int &second, int &msec);
+
+// Naive conversions to and from Qt (the QDateTime is local time, taken as it reads).
+TDateTime fromQDateTime(const QDateTime &value);
+QDateTime toQDateTime(TDateTime value);
+
+// Delphi-compatible FormatDateTime: y yy yyyy, m mm mmm mmmm (n nn minutes after h), d dd
+// ddd dddd, h hh, n nn, s ss, z zzz, am/pm, "/" and ":" as the date and time separators of
+// formatSettings(), quoted literals; other characters are copied.
+QString FormatDateTime(const QString &format, TDateTime value);

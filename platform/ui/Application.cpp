@@ -1,0 +1,67 @@
+#include "platform/ui/Application.h"
+
+#include "platform/core/Exception.h"
+#include "platform/ui/DialogService.h"
+
+namespace {
+
+Application::ExceptionHandler &handler()
+{
+    static Application::ExceptionHandler h;
+    return h;
+}
+
+QPointer<QWidget> &mainWindowRef()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+} // namespace
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        handleCurrentException();
+    }
+    return false;
+}
+
+void Application::setExceptionHandler(ExceptionHandler h)
+{
+    handler() = std::move(h);
+}
+
+void Application::handleCurrentException()
+{
+    QString className = QStringLiteral("Exception");
+    QString message;
+    try {
+        throw;
+    } catch (const Exception &e) {
+        className = e.className();
+        message = e.message();
+    } catch (const std::exception &e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+        message = QStringLiteral("Unknown exception.");
+    }
+    if (handler())
+        handler()(className, message);
+    else
+        DialogService::instance().messageBox(applicationName(), message);
+}
+
+QWidget *Application::mainWindow()
+{
+    return mainWindowRef().data();
+}
+
+void Application::setMainWindow(QWidget *window)
+{
+    mainWindowRef() = window;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class Exception;
+
+// The application object. An exception that escapes an event handler is handed to the
+// exception handler (the program shows it through the logger) and the event loop goes on:
+// a failing click must never end the program.
+class Application : public QApplication
+{
+public:
+    using ExceptionHandler = std::function<void(const QString &className, const QString &message)>;
+
+    Application(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // What to do with an escaped exception; the default shows the message in a plain box.
+    static void setExceptionHandler(ExceptionHandler handler);
+    // Runs the handler for the exception being handled (call from a catch block).
+    static void handleCurrentException();
+
+    // The program's main window: parent of its boxes, reference for dialog positions.
+    static QWidget *mainWindow();
+    static void setMainWindow(QWidget *window);
+};

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <memory>
+
+// Results of a modal dialog, numbered as the stored values and callers expect.
+enum ModalResult : int {
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+    mrAll = 8,
+    mrNoToAll = 9,
+    mrYesToAll = 10,
+    mrClose = 11,
+};
+
+enum class MsgDlgType { Warning, Error, Information, Confirmation, Custom };
+
+enum MsgDlgBtn : unsigned {
+    mbYes = 1u << 0,
+    mbNo = 1u << 1,
+    mbOK = 1u << 2,
+    mbCancel = 1u << 3,
+    mbAbort = 1u << 4,
+    mbRetry = 1u << 5,
+    mbIgnore = 1u << 6,
+    mbAll = 1u << 7,
+    mbNoToAll = 1u << 8,
+    mbYesToAll = 1u << 9,
+    mbClose = 1u << 10,
+};
+using MsgDlgButtons = unsigned;
+
+// Every message box, question and timed box of the system goes through the installed service:
+// the program uses Qt's boxes, tests install a RecordingDialogService so nothing blocks.
+class DialogService
+{
+public:
+    virtual ~DialogService() = default;
+
+    // OK box without icon. An empty caption stays empty.
+    virtual void messageBox(const QString &caption, const QString &text) = 0;
+    // Message dialog of a kind with the given buttons, its top-left corner at `pos`
+    // (screen coordinates); returns the modal result of the button pressed.
+    virtual int messageDialog(const QString &text, MsgDlgType type, MsgDlgButtons buttons,
+                              MsgDlgBtn defaultButton, const QPoint &pos) = 0;
+    // Information box that closes itself after `msecs`.
+    virtual void timedBox(const QString &caption, const QString &text, int msecs) = 0;
+
+    static DialogService &instance();
+    // Installs a service and returns the one it replaces.
+    static std::unique_ptr<DialogService> install(std::unique_ptr<DialogService> service);
+};
+
+// Qt's message boxes, parented to the main window.
+class QtDialogService : public DialogService
+{
+public:
+    void messageBox(const QString &caption, const QString &text) override;
+    int messageDialog(const QString &text, MsgDlgType type, MsgDlgButtons buttons, MsgDlgBtn defaultButton,
+                      const QPoint &pos) override;
+    void timedBox(const QString &caption, const QString &text, int msecs) override;
+};
+
+// Records every box and answers questions from a queue (mrOk when it is empty).
+class RecordingDialogService : public DialogService
+{
+public:
+    enum class Kind { MessageBox, MessageDialog, TimedBox };
+    struct Entry {
+        Kind kind;
+        QString caption;
+        QString text;
+        MsgDlgType type = MsgDlgType::Custom;
+        MsgDlgButtons buttons = 0;
+        QPoint pos;
+        int msecs = 0;
+    };
+
+    void messageBox(const QString &caption, const QString &text) override;
+    int messageDialog(const QString &text, MsgDlgType type, MsgDlgButtons buttons, MsgDlgBtn defaultButton,
+                      const QPoint &pos) override;
+    void timedBox(const QString &caption, const QString &text, int msecs) override;
+
+    QList<Entry> entries;
+    QList<int> answers;
+};
+
+// Installs a recording service for a scope and puts the previous one back afterwards.
+class ScopedRecordingDialogs
+{
+public:
+    ScopedRecordingDialogs();
+    ~ScopedRecordingDialogs();
+    RecordingDialogService &operator*() const { return *recorder_; }
+    RecordingDialogService *operator->() const { return recorder_; }
+
+private:
+    RecordingDialogService *recorder_;
+    std::unique_ptr<DialogService> previous_;
+};

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Configures and builds one flavour: "release" (the program) or "test" (sanitised, with tests).
+# Usage: scripts/build.sh release|test|bench
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+flavour=${1:-release}
+case "$flavour" in
+  release) dir=$root/build/release; opts=(-DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF) ;;
+  test)    dir=$root/build/test;    opts=(-DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_TESTS=ON) ;;
+  bench)   dir=$root/build/bench;   opts=(-DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=ON) ;;
+  *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
+esac
+cmake -S "$root" -B "$dir" -G Ninja "${opts[@]}" >/dev/null
+cmake --build "$dir" --parallel "$(nproc)"
