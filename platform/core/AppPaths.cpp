@@ -80,8 +80,7 @@ QString AppPaths::findPath(const QString &base, const QString &relative)
 
 bool AppPaths::createFolder(const QString &path)
 {
-    QDir dir;
-    if (dir.exists(path))
+    if (QFileInfo(path).isDir())
         return true;
-    return dir.mkdir(path) && dir.exists(path);
+    return QDir().mkdir(path) && QFileInfo(path).isDir();
 }

@@ -19,6 +19,8 @@ TDateTime encodeDate(int year, int month, int day);
 TDateTime encodeTime(int hour, int minute, int second, int msec);
 TDateTime encodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec);
 
+// Both round to the nearest millisecond first. Before day 0 the fraction's magnitude is the
+// time of day (-1.25 is 1899-12-29 06:00). Values outside the years 1..9999 (and NaN) give zeros.
 void decodeDate(TDateTime value, int &year, int &month, int &day);
 void decodeTime(TDateTime value, int &hour, int &minute, int &second, int &msec);
 
@@ -27,6 +29,8 @@ TDateTime fromQDateTime(const QDateTime &value);
 QDateTime toQDateTime(TDateTime value);
 
 // Delphi-compatible FormatDateTime: y yy yyyy, m mm mmm mmmm (n nn minutes after h), d dd
-// ddd dddd, h hh, n nn, s ss, z zzz, am/pm, "/" and ":" as the date and time separators of
-// formatSettings(), quoted literals; other characters are copied.
+// ddd dddd, h hh, n nn, s ss, z zzz, am/pm a/p ampm, "/" and ":" as the date and time
+// separators of formatSettings(), quoted literals; other characters are copied. English month
+// and day names. c, t, tt, ddddd and dddddd expand fixed patterns ("yyyy/mm/dd", "hh:nn",
+// "hh:nn:ss", "dddd, mmmm d, yyyy").
 QString FormatDateTime(const QString &format, TDateTime value);

@@ -11,9 +11,11 @@ public:
     enum class Kind { Integer, Float, String, Pointer };
 
     FormatArg(int v) : kind_(Kind::Integer), int_(v) {}
-    FormatArg(long v) : kind_(Kind::Integer), int_(v) {}
-    FormatArg(long long v) : kind_(Kind::Integer), int_(v) {}
+    FormatArg(long v) : kind_(Kind::Integer), int_(v), int64_(true) {}
+    FormatArg(long long v) : kind_(Kind::Integer), int_(v), int64_(true) {}
     FormatArg(unsigned v) : kind_(Kind::Integer), int_(v) {}
+    FormatArg(unsigned long v) : kind_(Kind::Integer), int_(static_cast<std::int64_t>(v)), int64_(true) {}
+    FormatArg(unsigned long long v) : kind_(Kind::Integer), int_(static_cast<std::int64_t>(v)), int64_(true) {}
     FormatArg(double v) : kind_(Kind::Float), float_(v) {}
     FormatArg(const QString &v) : kind_(Kind::String), string_(v) {}
     FormatArg(const char *v) : kind_(Kind::String), string_(QString::fromUtf8(v)) {}
@@ -21,12 +23,16 @@ public:
 
     Kind kind() const { return kind_; }
     std::int64_t toInt() const { return int_; }
+    // A 64-bit integer (Delphi's Int64); %u and %x show a 32-bit one's negative values as
+    // 32-bit unsigned, as "%x" of -1 gives "FFFFFFFF".
+    bool isInt64() const { return int64_; }
     double toFloat() const { return float_; }
     const QString &toString() const { return string_; }
 
 private:
     Kind kind_;
     std::int64_t int_ = 0;
+    bool int64_ = false;
     double float_ = 0;
     QString string_;
 };

@@ -1,0 +1,83 @@
+#include "platform/core/NumberParse.h"
+
+#include <charconv>
+#include <string>
+
+namespace {
+
+bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+
+// Splits off one optional sign. std::from_chars takes "-" but not "+", so the sign is kept
+// apart and the caller puts back only a minus.
+qsizetype signLength(const QString &text, bool &negative)
+{
+    negative = false;
+    if (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-')) {
+        negative = text[0] == u'-';
+        return 1;
+    }
+    return 0;
+}
+
+template<typename Int>
+bool parseInteger(const QString &text, Int &result)
+{
+    bool negative = false;
+    const qsizetype start = signLength(text, negative);
+    if (start == text.size())
+        return false;
+    std::string ascii;
+    ascii.reserve(static_cast<std::size_t>(text.size()));
+    if (negative)
+        ascii.push_back('-');
+    for (qsizetype i = start; i < text.size(); ++i) {
+        if (!isAsciiDigit(text[i]))
+            return false;
+        ascii.push_back(static_cast<char>(text[i].unicode()));
+    }
+    Int value = 0;
+    const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    if (ec != std::errc() || end != ascii.data() + ascii.size())
+        return false;
+    result = value;
+    return true;
+}
+
+} // namespace
+
+bool strToInt32(const QString &text, std::int32_t &result) { return parseInteger(text, result); }
+
+bool strToInt64(const QString &text, std::int64_t &result) { return parseInteger(text, result); }
+
+bool strToDouble(const QString &text, QChar decimalSeparator, double &result)
+{
+    bool negative = false;
+    const qsizetype start = signLength(text, negative);
+    std::string intPart;
+    std::string fracPart;
+    bool separatorSeen = false;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (isAsciiDigit(c)) {
+            (separatorSeen ? fracPart : intPart).push_back(static_cast<char>(c.unicode()));
+        } else if (c == decimalSeparator && !separatorSeen) {
+            separatorSeen = true;
+        } else {
+            return false;
+        }
+    }
+    if (intPart.empty() && fracPart.empty())
+        return false;
+
+    // Rebuilt in the one form from_chars reads without a locale: [-]digits[.digits].
+    std::string ascii = negative ? "-" : "";
+    ascii += intPart.empty() ? "0" : intPart;
+    if (!fracPart.empty())
+        ascii += '.' + fracPart;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value, std::chars_format::fixed);
+    if (ec != std::errc() || end != ascii.data() + ascii.size())
+        return false;
+    result = value;
+    return true;
+}
