@@ -1,0 +1,36 @@
+#pragma once
+
+// The data types a dataset field can have. Names and order follow the original platform, so
+// stored type numbers and switch tables written for it keep their meaning.
+enum FieldType {
+    ftUnknown,
+    ftString,
+    ftSmallint,
+    ftInteger,
+    ftWord,
+    ftBoolean,
+    ftFloat,
+    ftCurrency,
+    ftBCD,
+    ftDate,
+    ftTime,
+    ftDateTime,
+    ftBytes,
+    ftVarBytes,
+    ftAutoInc,
+    ftBlob,
+    ftMemo,
+    ftGraphic,
+    ftLargeint,
+    ftWideString,
+    ftFMTBcd,
+    ftWideMemo,
+    ftTimeStamp
+};
+
+// Kinds that matter to conversions, display and ordering.
+bool isStringFieldType(FieldType type);   // string, wide string, memo, wide memo
+bool isIntegerFieldType(FieldType type);  // smallint, integer, word, autoinc, largeint
+bool isFloatFieldType(FieldType type);    // float, currency, BCD, FMTBcd
+bool isNumericFieldType(FieldType type);  // integer or float kinds
+bool isDateTimeFieldType(FieldType type); // date, time, date-time, timestamp

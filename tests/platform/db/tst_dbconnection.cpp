@@ -1,0 +1,488 @@
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbError.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestServers.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+
+// Embedded Firebird files made per test run, and the private Firebird server of the ctest
+// fixture "FirebirdServer" (this test kills and restarts it, holding its RESOURCE_LOCK).
+
+namespace {
+
+const char *kSchema = R"(
+create table ITEMS (ID integer not null primary key, NAME varchar(40), QTY numeric(15,3));
+create table DUPS (A integer);
+commit;
+insert into DUPS values (1);
+insert into DUPS values (1);
+commit;
+)";
+
+std::unique_ptr<QtDbConnection> embedded(const QString &path)
+{
+    auto c = std::make_unique<QtDbConnection>();
+    c->setProtocol(QStringLiteral("firebird-2.1"));
+    c->setDatabase(path);
+    c->setUser(QStringLiteral("SYSDBA"));
+    return c;
+}
+
+int scalar(DbConnection &c, const QString &sql)
+{
+    const DbResult r = c.execute(sql, DbConnection::FetchMode::Rows);
+    return r.rows.value(0).value(0).toInt();
+}
+
+// Runs `f`, which must raise a DbError; returns it (code 12345 when nothing was raised).
+template <typename F> DbError raised(F f)
+{
+    try {
+        f();
+    } catch (const DbError &e) {
+        return e;
+    }
+    return DbError(QStringLiteral("nothing raised"), 12345);
+}
+
+// A socket on 127.0.0.1 that listens with backlog 0 and never accepts, with one connection
+// already queued: Linux then drops further SYNs, so a client's connect hangs as it does
+// against an unreachable host.
+class BlackHole
+{
+public:
+    BlackHole()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (::bind(listener_, reinterpret_cast<sockaddr *>(&addr), len) != 0 || ::listen(listener_, 0) != 0
+            || ::getsockname(listener_, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
+            return;
+        port_ = ntohs(addr.sin_port);
+        queued_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::fcntl(queued_, F_SETFL, O_NONBLOCK);
+        ::connect(queued_, reinterpret_cast<sockaddr *>(&addr), len);
+        QThread::msleep(100);
+    }
+    ~BlackHole()
+    {
+        if (queued_ >= 0)
+            ::close(queued_);
+        if (listener_ >= 0)
+            ::close(listener_);
+    }
+    int port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    int queued_ = -1;
+    int port_ = 0;
+};
+
+// A loopback port with nothing listening (bound, not listening, so nobody takes it meanwhile).
+class ClosedPort
+{
+public:
+    ClosedPort()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (::bind(fd_, reinterpret_cast<sockaddr *>(&addr), len) == 0
+            && ::getsockname(fd_, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
+            port_ = ntohs(addr.sin_port);
+    }
+    ~ClosedPort() { ::close(fd_); }
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+} // namespace
+
+class TestDbConnection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void protocolSelectsDriver_data();
+    void protocolSelectsDriver();
+    void embeddedStatements();
+    void statementErrorCodes_data();
+    void statementErrorCodes();
+    void nestedTransactions();
+    void commitFailureIsSeen();
+    void koreanRoundTrip();
+    void afterConnectFailureCloses();
+    void missingFileIsLinkError();
+    void odbcFailuresRaise();
+
+    void connectTimeBound_data();
+    void connectTimeBound();
+    void serverLostAndRestarted();
+    void wrongPasswordRefused();
+
+private:
+    TestDatabase files_;
+    QString path_;
+};
+
+void TestDbConnection::initTestCase()
+{
+    QVERIFY(files_.isValid());
+    path_ = files_.create(QStringLiteral("conn.fdb"));
+    QVERIFY2(!path_.isEmpty(), qPrintable(files_.lastError()));
+    QString error;
+    QVERIFY2(TestDatabase::runScript(path_, QString::fromUtf8(kSchema), &error), qPrintable(error));
+}
+
+void TestDbConnection::init()
+{
+    // Each test starts from an empty ITEMS table.
+    auto c = embedded(path_);
+    c->connect();
+    c->execute(QStringLiteral("delete from ITEMS"));
+}
+
+void TestDbConnection::protocolSelectsDriver_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("firebird-2.1") << "firebird-2.1" << int(DbKind::Firebird);
+    QTest::newRow("FireBird-3.0") << "FireBird-3.0" << int(DbKind::Firebird);
+    QTest::newRow("MySQL") << "MySQL" << int(DbKind::MySql);
+    QTest::newRow("mssql") << "mssql" << int(DbKind::SqlServer);
+    QTest::newRow("ADO") << "ADO" << int(DbKind::Access);
+    QTest::newRow("postgresql") << "postgresql" << int(DbKind::Unknown);
+    QTest::newRow("mysql-5") << "mysql-5" << int(DbKind::Unknown);
+    QTest::newRow("empty") << "" << int(DbKind::Unknown);
+}
+
+void TestDbConnection::protocolSelectsDriver()
+{
+    QFETCH(QString, protocol);
+    QFETCH(int, kind);
+    QCOMPARE(int(dbKindForProtocol(protocol)), kind);
+    if (kind == int(DbKind::Unknown)) {
+        QtDbConnection c;
+        c.setProtocol(protocol);
+        c.setDatabase(path_);
+        QVERIFY(raised([&] { c.connect(); }).code() != 12345);
+        QVERIFY(!c.connected());
+    }
+}
+
+void TestDbConnection::embeddedStatements()
+{
+    auto c = embedded(path_);
+    QVERIFY(!c->connected());
+    c->connect();
+    QVERIFY(c->connected());
+    QCOMPARE(c->database(), path_);
+
+    QCOMPARE(c->execute(QStringLiteral("insert into ITEMS values (1, 'one', 1.5)")).rowsAffected, 1);
+    QCOMPARE(c->execute(QStringLiteral("insert into ITEMS values (2, 'two', 2.25);")).rowsAffected, 1);
+    QCOMPARE(c->execute(QStringLiteral("update ITEMS set QTY = QTY + 1")).rowsAffected, 2);
+
+    const DbResult r = c->execute(QStringLiteral("select ID, NAME, QTY from ITEMS order by ID"), DbConnection::FetchMode::Rows);
+    QCOMPARE(r.columns.size(), 3);
+    QCOMPARE(r.columns[1].name, QStringLiteral("NAME"));
+    QCOMPARE(r.rows.size(), 2);
+    QCOMPARE(r.rows[1][1].toString(), QStringLiteral("two"));
+    QCOMPARE(r.rows[1][2].toDouble(), 3.25);
+
+    // DDL outside a transaction is committed by the layer and visible at once.
+    c->execute(QStringLiteral("create table SCRATCH (X integer)"));
+    c->execute(QStringLiteral("insert into SCRATCH values (7)"));
+    QCOMPARE(scalar(*c, QStringLiteral("select X from SCRATCH")), 7);
+    c->execute(QStringLiteral("drop table SCRATCH"));
+
+    // The engine version query the data module runs is a plain select.
+    const DbResult v = c->execute(QStringLiteral("select rdb$get_context('SYSTEM','ENGINE_VERSION') from rdb$database"),
+                                  DbConnection::FetchMode::Rows);
+    QVERIFY(v.rows.value(0).value(0).toString().startsWith(QLatin1Char('3')));
+
+    // Another connection sees the committed rows: nothing waited in an open transaction.
+    auto other = embedded(path_);
+    other->connect();
+    QCOMPARE(scalar(*other, QStringLiteral("select count(*) from ITEMS")), 2);
+
+    c->disconnect();
+    QVERIFY(!c->connected());
+    QVERIFY(raised([&] { c->execute(QStringLiteral("select 1 from rdb$database")); }).code() != 12345);
+}
+
+void TestDbConnection::statementErrorCodes_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("code");
+    QTest::newRow("unknown table") << "select * from NO_SUCH_TABLE" << -204;
+    QTest::newRow("syntax") << "selec 1 from rdb$database" << -104;
+    QTest::newRow("primary key") << "insert into ITEMS (ID) values (1); " << -803;
+}
+
+void TestDbConnection::statementErrorCodes()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, code);
+    auto c = embedded(path_);
+    c->connect();
+    c->execute(QStringLiteral("insert into ITEMS (ID) values (1)"));
+    const DbError e = raised([&] { c->execute(sql); });
+    QCOMPARE(e.code(), code);
+    QCOMPARE(e.className(), QStringLiteral("EZSQLException"));
+    QVERIFY(!e.message().isEmpty());
+    // The failure left no transaction behind: the connection goes on.
+    QCOMPARE(c->transactionDepth(), 0);
+    QCOMPARE(scalar(*c, QStringLiteral("select count(*) from ITEMS")), 1);
+}
+
+void TestDbConnection::nestedTransactions()
+{
+    auto c = embedded(path_);
+    c->connect();
+    auto count = [&] { return scalar(*c, QStringLiteral("select count(*) from ITEMS")); };
+
+    QCOMPARE(raised([&] { c->commit(); }).code(), 0);
+    QCOMPARE(raised([&] { c->rollback(); }).code(), 0);
+    QCOMPARE(c->transactionDepth(), 0);
+
+    c->startTransaction();
+    c->execute(QStringLiteral("insert into ITEMS (ID) values (1)"));
+    c->startTransaction(); // savepoint
+    QCOMPARE(c->transactionDepth(), 2);
+    c->execute(QStringLiteral("insert into ITEMS (ID) values (2)"));
+    c->rollback(); // back to the savepoint only
+    QCOMPARE(c->transactionDepth(), 1);
+    QCOMPARE(count(), 1);
+    c->startTransaction();
+    c->startTransaction();
+    c->execute(QStringLiteral("insert into ITEMS (ID) values (3)"));
+    c->commit();
+    c->commit();
+    QCOMPARE(c->transactionDepth(), 1);
+    QCOMPARE(count(), 2);
+
+    // Not visible elsewhere before the outermost commit.
+    auto other = embedded(path_);
+    other->connect();
+    QCOMPARE(scalar(*other, QStringLiteral("select count(*) from ITEMS")), 0);
+    c->commit();
+    QCOMPARE(c->transactionDepth(), 0);
+    QCOMPARE(scalar(*other, QStringLiteral("select count(*) from ITEMS")), 2);
+
+    // An outermost rollback undoes everything; closing resets the depth and rolls back.
+    c->startTransaction();
+    c->execute(QStringLiteral("delete from ITEMS"));
+    c->rollback();
+    QCOMPARE(count(), 2);
+    c->startTransaction();
+    c->startTransaction();
+    c->execute(QStringLiteral("delete from ITEMS"));
+    c->disconnect();
+    QCOMPARE(c->transactionDepth(), 0);
+    QCOMPARE(scalar(*other, QStringLiteral("select count(*) from ITEMS")), 2);
+}
+
+void TestDbConnection::commitFailureIsSeen()
+{
+    // A unique index over duplicate rows fails only when committed; Qt's driver alone would
+    // report the statement as done.
+    auto c = embedded(path_);
+    c->connect();
+    const DbError outside = raised([&] { c->execute(QStringLiteral("create unique index DUPS_A on DUPS (A)")); });
+    QCOMPARE(outside.code(), -803);
+    QCOMPARE(c->transactionDepth(), 0);
+
+    // Inside an explicit transaction the failing commit raises and leaves the transaction open.
+    c->startTransaction();
+    c->execute(QStringLiteral("create unique index DUPS_A on DUPS (A)"));
+    QCOMPARE(raised([&] { c->commit(); }).code(), -803);
+    QCOMPARE(c->transactionDepth(), 1);
+    c->rollback();
+    QCOMPARE(c->transactionDepth(), 0);
+
+    // Nothing was created, and the connection goes on.
+    QCOMPARE(scalar(*c, QStringLiteral("select count(*) from rdb$indices where rdb$index_name = 'DUPS_A'")), 0);
+    c->execute(QStringLiteral("insert into DUPS values (1)"));
+    c->execute(QStringLiteral("delete from DUPS where A = 1 and 1 = 0"));
+}
+
+void TestDbConnection::koreanRoundTrip()
+{
+    const QString name = QStringLiteral("신라면 120g 햇반 가나다");
+    auto c = embedded(path_);
+    c->connect();
+    c->execute(QStringLiteral("insert into ITEMS (ID, NAME) values (1, '%1')").arg(name));
+    QList<DbBinding> bindings{{QStringLiteral("ID"), 2, ParamDirection::Input}, {QStringLiteral("NAME"), name, ParamDirection::Input}};
+    c->execute(QStringLiteral("insert into ITEMS (ID, NAME) values (:ID, :NAME)"), bindings, DbConnection::FetchMode::NoRows);
+
+    const DbResult r = c->execute(QStringLiteral("select NAME, char_length(NAME) from ITEMS where NAME = '%1' order by ID").arg(name),
+                                  DbConnection::FetchMode::Rows);
+    QCOMPARE(r.rows.size(), 2);
+    QCOMPARE(r.rows[0][0].toString(), name);
+    QCOMPARE(r.rows[1][0].toString(), name);
+    QCOMPARE(r.rows[0][1].toInt(), int(name.size()));
+}
+
+void TestDbConnection::afterConnectFailureCloses()
+{
+    auto c = embedded(path_);
+    c->setAfterConnectStatements({QStringLiteral("select 1 from rdb$database"), QStringLiteral("select * from NO_SUCH_TABLE")});
+    QCOMPARE(raised([&] { c->connect(); }).code(), -204);
+    QVERIFY(!c->connected());
+}
+
+void TestDbConnection::missingFileIsLinkError()
+{
+    auto c = embedded(files_.folder() + QStringLiteral("/missing.fdb"));
+    QCOMPARE(raised([&] { c->connect(); }).code(), -902);
+    QVERIFY(!c->connected());
+}
+
+void TestDbConnection::odbcFailuresRaise()
+{
+    // No SQL Server or .mdb file can be had here: only that a failing ODBC open raises cleanly,
+    // within the login bound, and leaves nothing open.
+    ClosedPort closed;
+    QtDbConnection mssql;
+    mssql.setProtocol(QStringLiteral("mssql"));
+    mssql.setHostName(QStringLiteral("127.0.0.1"));
+    mssql.setPort(closed.port());
+    mssql.setDatabase(QStringLiteral("BRANCH"));
+    mssql.setUser(QStringLiteral("sa"));
+    mssql.setPassword(QStringLiteral("secret}x"));
+    mssql.setConnectTimeoutMs(1000);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(raised([&] { mssql.connect(); }).code() != 12345);
+    QVERIFY(timer.elapsed() < 10000);
+    QVERIFY(!mssql.connected());
+    QCOMPARE(mssql.database(), QStringLiteral("BRANCH"));
+
+    QtDbConnection mdb;
+    mdb.setProtocol(QStringLiteral("ado"));
+    mdb.setDatabase(QStringLiteral("Driver={Microsoft Access Driver (*.mdb)};Dbq={missing.mdb};DefaultDir={%1/};Uid={Admin};Pwd={};ExtendedAnsiSQL=1;")
+                        .arg(files_.folder()));
+    QVERIFY(raised([&] { mdb.connect(); }).code() != 12345);
+    QVERIFY(!mdb.connected());
+    // mdbtools reads DBQ up to the next ";" and knows no braces: such a path is refused.
+    mdb.setDatabase(QStringLiteral("Dbq={a;b.mdb};DefaultDir={/tmp/};"));
+    QCOMPARE(raised([&] { mdb.connect(); }).message(), QStringLiteral("Invalid character in the database path."));
+}
+
+void TestDbConnection::connectTimeBound_data()
+{
+    QTest::addColumn<bool>("hostPortForm");
+    QTest::addColumn<bool>("blackHole");
+    QTest::newRow("host/port, silent host") << true << true;
+    QTest::newRow("port property, silent host") << false << true;
+    QTest::newRow("host/port, refused") << true << false;
+}
+
+void TestDbConnection::connectTimeBound()
+{
+    QFETCH(bool, hostPortForm);
+    QFETCH(bool, blackHole);
+    BlackHole hole;
+    ClosedPort closed;
+    const int port = blackHole ? hole.port() : closed.port();
+    QVERIFY(port > 0);
+
+    auto c = embedded(QStringLiteral("/db/branch.fdb"));
+    c->setHostName(hostPortForm ? QStringLiteral("127.0.0.1/%1").arg(port) : QStringLiteral("127.0.0.1"));
+    c->setPort(hostPortForm ? 3050 : port); // the "host/port" form wins over the property
+    c->setConnectTimeoutMs(1000);
+    QElapsedTimer timer;
+    timer.start();
+    const DbError e = raised([&] { c->connect(); });
+    QCOMPARE(e.code(), -902);
+    QCOMPARE(e.message(), QStringLiteral("Unable to complete network request to host \"127.0.0.1\"."));
+    QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(!c->connected());
+}
+
+void TestDbConnection::serverLostAndRestarted()
+{
+    const TestServer server = TestServers::firebird();
+    QVERIFY2(server.valid, qPrintable(server.error));
+    TestDatabase remote;
+    const QString path = remote.create(QStringLiteral("remote.fdb"));
+    QVERIFY2(!path.isEmpty(), qPrintable(remote.lastError()));
+
+    QtDbConnection c;
+    c.setProtocol(QStringLiteral("firebird-2.1"));
+    c.setHostName(server.firebirdHost());
+    c.setDatabase(path);
+    c.setUser(server.user);
+    c.setPassword(server.password);
+    c.connect();
+    c.execute(QStringLiteral("create table T (A integer)"));
+    c.execute(QStringLiteral("insert into T values (1)"));
+
+    QString error;
+    QVERIFY2(TestServers::killFirebird(&error), qPrintable(error));
+    QVERIFY(c.connected()); // the driver does not notice by itself
+    QCOMPARE(raised([&] { c.execute(QStringLiteral("select A from T")); }).code(), -902);
+
+    const bool restarted = TestServers::restartFirebird(&error);
+    QVERIFY2(restarted, qPrintable(error));
+    c.disconnect();
+    QVERIFY(!c.connected());
+    c.connect();
+    QCOMPARE(scalar(c, QStringLiteral("select A from T")), 1);
+
+    // The same through host name and port property.
+    QtDbConnection byPort;
+    byPort.setProtocol(QStringLiteral("firebird-2.1"));
+    byPort.setHostName(server.host);
+    byPort.setPort(server.port);
+    byPort.setDatabase(path);
+    byPort.setUser(server.user);
+    byPort.setPassword(server.password);
+    byPort.connect();
+    QCOMPARE(scalar(byPort, QStringLiteral("select count(*) from T")), 1);
+}
+
+void TestDbConnection::wrongPasswordRefused()
+{
+    const TestServer server = TestServers::firebird();
+    QVERIFY2(server.valid, qPrintable(server.error));
+    TestDatabase remote;
+    const QString path = remote.create(QStringLiteral("remote.fdb"));
+    QVERIFY2(!path.isEmpty(), qPrintable(remote.lastError()));
+
+    QtDbConnection c;
+    c.setProtocol(QStringLiteral("firebird-2.1"));
+    c.setHostName(server.firebirdHost());
+    c.setDatabase(path);
+    c.setUser(server.user);
+    c.setPassword(server.password + QLatin1Char('x'));
+    const DbError e = raised([&] { c.connect(); });
+    QCOMPARE(e.code(), -902);
+    QVERIFY(!e.message().contains(server.password));
+    QVERIFY(!c.connected());
+}
+
+QTEST_GUILESS_MAIN(TestDbConnection)
+#include "tst_dbconnection.moc"

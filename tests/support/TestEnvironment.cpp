@@ -1,0 +1,77 @@
+#include "tests/support/TestEnvironment.h"
+
+#include "app/AppStartUp.h"
+#include "app/uDMTemp.h"
+#include "common/uCommLogger.h"
+#include "platform/core/AppPaths.h"
+
+#include <QDate>
+#include <QFile>
+
+TestEnvironment::TestEnvironment(const QString &programName) : programName_(programName)
+{
+    AppPaths::setBaseDir(dir_.path());
+    AppPaths::setProgramName(programName_);
+    try {
+        appStartUp(startUp_);
+        // As in main(): the data module after the globals, freed after them.
+        dataModule_ = std::make_unique<ScopedDMT>();
+    } catch (...) {
+        startUp_.shutDown();
+        AppPaths::setProgramName(QString());
+        AppPaths::setBaseDir(QString());
+        throw;
+    }
+}
+
+TestEnvironment::~TestEnvironment()
+{
+    // Globals first, while the folder and the recording service still exist; the members go
+    // after, in reverse order of declaration.
+    startUp_.shutDown();
+    dataModule_.reset();
+    AppPaths::setProgramName(QString());
+    AppPaths::setBaseDir(QString());
+}
+
+QString TestEnvironment::baseDir() const
+{
+    return AppPaths::withSlash(dir_.path());
+}
+
+QString TestEnvironment::today()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+}
+
+QString TestEnvironment::todayLogPath(const QString &ending) const
+{
+    const QString folder = CommLogger ? CommLogger->LogPath() : baseDir() + QStringLiteral("LOG/");
+    const QString base = CommLogger ? CommLogger->LogFileBaseName() : programName_;
+    return folder + base + u'_' + today() + ending;
+}
+
+QByteArray TestEnvironment::readTodayLog(const QString &ending) const
+{
+    QFile file(todayLogPath(ending));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+QStringList TestEnvironment::todayLogLines(const QString &ending) const
+{
+    const QString text = QString::fromUtf8(readTodayLog(ending));
+    QStringList lines;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        const qsizetype end = text.indexOf(QStringLiteral("\r\n"), start);
+        if (end < 0) {
+            lines.append(text.mid(start));
+            break;
+        }
+        lines.append(text.mid(start, end + 2 - start));
+        start = end + 2;
+    }
+    return lines;
+}
