@@ -1,0 +1,332 @@
+#include "common/uCommLogger.h"
+
+#include "common/uCommSystem.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Exception.h"
+#include "platform/core/StartUp.h"
+#include "platform/core/TextCodec.h"
+#include "platform/ui/Application.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QWidget>
+
+#include <unistd.h>
+
+TCommLogger *CommLogger = nullptr;
+
+namespace {
+
+const QString kContactPrefix = QStringLiteral("\r\n\r\n - Contact Us ");
+
+QString levelTag(ECommLogLevel lvl)
+{
+    switch (lvl) {
+    case logDebug:
+        return QStringLiteral("DEBUG|");
+    case logInfo:
+        return QStringLiteral("INFO|");
+    case logWarn:
+        return QStringLiteral("WARN|");
+    case logError:
+        return QStringLiteral("ERROR|");
+    case logHalt:
+        return QStringLiteral("HALT|");
+    case logAny:
+        break;
+    }
+    return QString();
+}
+
+QString levelCaptionSuffix(ECommLogLevel lvl)
+{
+    switch (lvl) {
+    case logInfo:
+        return QStringLiteral(" - <INFOMATION>");
+    case logWarn:
+        return QStringLiteral(" - <WARNING>");
+    case logError:
+        return QStringLiteral(" - <ERROR>");
+    case logHalt:
+        return QStringLiteral(" - <CRITICAL ERROR>");
+    case logDebug:
+    case logAny:
+        break;
+    }
+    return QString();
+}
+
+bool wantsContact(ECommLogLevel lvl)
+{
+    return lvl == logError || lvl == logHalt;
+}
+
+QString timeStamp()
+{
+    return FormatDateTime(QStringLiteral("yyyymmdd_hhnnss.zzz"), nowDateTime());
+}
+
+// The ANSI code page may lack a character (CP949 has no emoji); such characters become "?"
+// rather than cutting the line short, as the system's own conversion does.
+QByteArray toAnsiLenient(const QString &text)
+{
+    bool ok = true;
+    QByteArray bytes = TextCodec::toAnsi(text, &ok);
+    if (ok)
+        return bytes;
+    bytes.clear();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        qsizetype n = 1;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            n = 2;
+        bool charOk = true;
+        const QByteArray one = TextCodec::toAnsi(text.mid(i, n), &charOk);
+        bytes += charOk ? one : QByteArray("?");
+        i += n - 1;
+    }
+    return bytes;
+}
+
+// A form's outer rectangle as the dialog position refers to it: an MDI child's place inside
+// its area, a window's frame on the screen, any other widget's place on the screen.
+QRect outerRect(const QWidget *w)
+{
+    if (auto *sub = qobject_cast<const QMdiSubWindow *>(w))
+        return sub->geometry();
+    if (auto *sub = qobject_cast<const QMdiSubWindow *>(w->parentWidget()))
+        return sub->geometry();
+    if (w->isWindow())
+        return w->frameGeometry();
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+bool isMdiChild(const QWidget *w)
+{
+    return qobject_cast<const QMdiSubWindow *>(w) || qobject_cast<const QMdiSubWindow *>(w->parentWidget());
+}
+
+} // namespace
+
+TCommLogger::TCommLogger() : sExecFilename_(AppPaths::programName())
+{
+    const QString base = AppPaths::baseDir();
+    const QString logDir = AppPaths::findPath(base, QStringLiteral("LOG"));
+    if (!QFileInfo(logDir).isDir())
+        CreateFolderOrLog(logDir);
+    sLogPath_ = QFileInfo(logDir).isDir() ? AppPaths::withSlash(logDir) : base;
+    sLogFileBasename_ = sExecFilename_;
+}
+
+TCommLogger::~TCommLogger() = default;
+
+void TCommLogger::SetLogPath(const QString &path)
+{
+    if (!QFileInfo(path).isDir()) {
+        // createFolder also reports success for an existing file: only a folder will do.
+        if (!AppPaths::createFolder(path) || !QFileInfo(path).isDir())
+            throw Exception(QStringLiteral("TKWLogger.SetLogPath(): Cannot create path \"") + path + u'"');
+    }
+    sLogPath_ = AppPaths::withSlash(path);
+}
+
+QString TCommLogger::logFileName(const QString &ending) const
+{
+    return sLogPath_ + sLogFileBasename_ + u'_' + FormatDateTime(QStringLiteral("yyyymmdd"), nowDateTime()) + ending;
+}
+
+void TCommLogger::writeLine(const QString &fileName, const QString &line)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        throw IoError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    const QByteArray bytes = toAnsiLenient(line + QStringLiteral("\r\n"));
+    const bool written = file.write(bytes) == bytes.size();
+    const QString error = file.errorString();
+    file.close();
+    if (!written)
+        throw IoError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, error));
+}
+
+QString TCommLogger::log(ECommLogLevel lvl, const QString &msg)
+{
+    if (lvl < nLogLevel_)
+        return QString();
+    // Held from before the file name is built until the file is closed, on failure too, so
+    // lines of different threads never interleave and no two threads open the file at once.
+    std::unique_lock<std::recursive_mutex> guard(aLockObj_, std::defer_lock);
+    if (isLock_)
+        guard.lock();
+    const QString fileName = logFileName(lvl == logDebug ? QStringLiteral(".debug") : QStringLiteral(".log"));
+    const QString line = sExecFilename_ + u'|' + QString::number(::getpid()) + u'|' + QString::number(::gettid()) + u'|'
+                         + timeStamp() + u'|' + levelTag(lvl) + msg;
+    writeLine(fileName, line);
+    return msg;
+}
+
+QString TCommLogger::log(ECommLogLevel lvl, const QString &format, const FormatArgs &args)
+{
+    if (lvl < nLogLevel_)
+        return QString();
+    QString text;
+    try {
+        text = Format(format, args);
+    } catch (const Exception &) {
+        // The entry still marks that something happened; its text is lost.
+    }
+    return log(lvl, text);
+}
+
+QString TCommLogger::log(const QString &msg)
+{
+    return log(logAny, msg);
+}
+
+QString TCommLogger::sqllog(const QString &sql)
+{
+    std::unique_lock<std::recursive_mutex> guard(aLockObj_, std::defer_lock);
+    if (isLock_)
+        guard.lock();
+    const QString fileName = logFileName(QStringLiteral(".dmp"));
+    writeLine(fileName, u'[' + timeStamp() + u']' + sql);
+    return sql;
+}
+
+QString TCommLogger::GetLevelCaption(ECommLogLevel lvl) const
+{
+    const QString suffix = levelCaptionSuffix(lvl);
+    return suffix.isEmpty() ? QString() : sExecFilename_ + suffix;
+}
+
+QString TCommLogger::show(const QString &caption, const QString &text, bool withContact)
+{
+    const QString shown = (withContact && !sContactUs_.isEmpty()) ? text + kContactPrefix + sContactUs_ : text;
+    DialogService::instance().messageBox(caption, shown);
+    return text;
+}
+
+QString TCommLogger::msg(const QString &sMsg)
+{
+    return show(QString(), sMsg, true);
+}
+
+QString TCommLogger::msg(const QString &sCaption, const QString &sMsg)
+{
+    return show(sCaption, sMsg, true);
+}
+
+QString TCommLogger::msg(const QString &format, const FormatArgs &args)
+{
+    return show(QString(), Format(format, args), true);
+}
+
+QString TCommLogger::msg(const QString &sCaption, const QString &format, const FormatArgs &args)
+{
+    return show(sCaption, Format(format, args), true);
+}
+
+QString TCommLogger::msg(ECommLogLevel lvl, const QString &sMsg)
+{
+    return msg(lvl, QString(), sMsg);
+}
+
+QString TCommLogger::msg(ECommLogLevel lvl, const QString &sCaption, const QString &sMsg)
+{
+    if (lvl < nMsgLevel_)
+        return QString();
+    return show(sCaption.isEmpty() ? GetLevelCaption(lvl) : sCaption, sMsg, wantsContact(lvl));
+}
+
+QString TCommLogger::msg(ECommLogLevel lvl, const QString &format, const FormatArgs &args)
+{
+    return msg(lvl, QString(), format, args);
+}
+
+QString TCommLogger::msg(ECommLogLevel lvl, const QString &sCaption, const QString &format, const FormatArgs &args)
+{
+    if (lvl < nMsgLevel_)
+        return QString();
+    return msg(lvl, sCaption, Format(format, args));
+}
+
+void TCommLogger::GetMessagePosition(const QString &Msg, int &xTop, int &xLeft, QWidget *pForm)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    GetMessagePosition(Msg, xTop, xLeft, pForm, screen ? screen->geometry() : QRect());
+}
+
+void TCommLogger::GetMessagePosition(const QString &Msg, int &xTop, int &xLeft, QWidget *pForm, const QRect &screen)
+{
+    xTop = 0;
+    xLeft = 0;
+    QRect reference(0, 0, screen.width(), screen.height());
+    QWidget *mainForm = Application::mainWindow();
+    if (pForm) {
+        // An MDI child's place is inside the main form's area: move by the main form roughly.
+        if (isMdiChild(pForm) && pForm != mainForm && mainForm) {
+            const QRect main = outerRect(mainForm);
+            xTop += main.top() + 50;
+            xLeft += main.left() + 120;
+        }
+        reference = outerRect(pForm);
+    } else if (mainForm) {
+        reference = outerRect(mainForm);
+    }
+
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = Msg.split(lineBreak);
+    qsizetype longest = 0;
+    for (const QString &line : lines)
+        longest = std::max(longest, line.size());
+    const int lineCount = std::max(int(lines.size()), 2);
+    const int charCount = std::max(int(longest), 5);
+
+    const int dialogHeight = (lineCount - 2) * 12 + 118;
+    const int dialogWidth = (charCount - 5) * 6 + 120;
+    xTop += reference.height() / 2 + reference.top() - dialogHeight / 2;
+    xLeft += reference.width() / 2 + reference.left() - dialogWidth / 2;
+    xTop = std::max(xTop, 1);
+    xLeft = std::max(xLeft, 1);
+}
+
+bool TCommLogger::WarningMessage(const QString &Msg, QWidget *pForm)
+{
+    int top = 0;
+    int left = 0;
+    GetMessagePosition(Msg, top, left, pForm);
+    return DialogService::instance().messageDialog(Msg, MsgDlgType::Warning, mbOK, mbOK, QPoint(left, top)) == mrOk;
+}
+
+int TCommLogger::ConfirmMessage(const QString &Msg, MsgDlgButtons UserButtons, MsgDlgBtn DefaultButton, QWidget *pForm)
+{
+    int top = 0;
+    int left = 0;
+    GetMessagePosition(Msg, top, left, pForm);
+    return DialogService::instance().messageDialog(Msg, MsgDlgType::Confirmation, UserButtons, DefaultButton,
+                                                   QPoint(left, top));
+}
+
+void startUpCommLogger(StartUp &startUp)
+{
+    startUp.create(CommLogger, QStringLiteral("TCommLogger.Initialization: Cannot create TCommLogger instance."),
+                   [] { return new TCommLogger(); });
+}
+
+void GetMessagePosition(const QString &Msg, int &xTop, int &xLeft, QWidget *pForm)
+{
+    TCommLogger::GetMessagePosition(Msg, xTop, xLeft, pForm);
+}
+
+bool WarningMessage(const QString &Msg, QWidget *pForm)
+{
+    return TCommLogger::WarningMessage(Msg, pForm);
+}
+
+int ConfirmMessage(const QString &Msg, MsgDlgButtons UserButtons, MsgDlgBtn DefaultButton, QWidget *pForm)
+{
+    return TCommLogger::ConfirmMessage(Msg, UserButtons, DefaultButton, pForm);
+}
