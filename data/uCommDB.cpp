@@ -1,0 +1,346 @@
+#include "data/uCommDB.h"
+
+#include "platform/core/Exception.h"
+#include "platform/core/Strings.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/SqlQuery.h"
+
+namespace {
+
+bool startsWithWord(const QString &sql, const char *word)
+{
+    return sameTextAZ(sql.left(3), QLatin1String(word));
+}
+
+const Field *fieldOf(const DataSet &q, const QString &name)
+{
+    return q.active() ? q.findField(name) : nullptr;
+}
+
+const Field *fieldOf(const DataSet &q, int pos)
+{
+    return q.active() ? q.field(pos) : nullptr;
+}
+
+// Reads the field with `read` unless it is missing or NULL; any failure gives the default.
+template <typename T, typename Key, typename Read>
+T readField(const DataSet &q, const Key &key, T defVal, Read read)
+{
+    try {
+        const Field *field = fieldOf(q, key);
+        if (!field || field->isNull())
+            return defVal;
+        return read(*field);
+    } catch (const std::exception &) {
+        return defVal;
+    }
+}
+
+// `value` modulo 10^nLength written with at least nLength digits. Widths without a power of ten
+// in range (above `maxDigits`) pad only.
+QString codeOf(std::int64_t value, int nLength, int maxDigits)
+{
+    if (nLength < 0)
+        return QString(); // the modulus would be zero
+    std::int64_t r = value;
+    if (nLength <= maxDigits) {
+        std::int64_t m = 1;
+        for (int i = 0; i < nLength; ++i)
+            m *= 10;
+        r = value % m; // the remainder keeps the sign of the value
+    }
+    const bool negative = r < 0;
+    // The magnitude as unsigned, so the most negative value needs no special case.
+    const std::uint64_t magnitude = negative ? 0u - static_cast<std::uint64_t>(r) : static_cast<std::uint64_t>(r);
+    QString digits = QString::number(magnitude);
+    if (digits.size() < nLength)
+        digits = QString(nLength - digits.size(), QLatin1Char('0')) + digits;
+    return negative ? QLatin1Char('-') + digits : digits;
+}
+
+} // namespace
+
+TCommDB::TCommDB(ICommDMBase *dm) : DM_(dm) {}
+
+TCommDB::~TCommDB() = default;
+
+// --- Date and time texts ---
+
+QString TCommDB::ToDateString(TDateTime dDateTime, const QString &sFormat)
+{
+    return FormatDateTime(sFormat, dDateTime);
+}
+
+QString TCommDB::ToTimeString(TDateTime dDateTime, const QString &sFormat)
+{
+    return FormatDateTime(sFormat, dDateTime);
+}
+
+QString TCommDB::ToTimeMilliString(TDateTime dDateTime)
+{
+    return FormatDateTime(QStringLiteral("hh:nn:ss.zzz"), dDateTime) + QLatin1Char('0');
+}
+
+QString TCommDB::ToDateTimeString(TDateTime dDateTime)
+{
+    return FormatDateTime(QStringLiteral("YYYY-MM-DD hh:nn:ss"), dDateTime);
+}
+
+QString TCommDB::ToDateTimeMilliString(TDateTime dDateTime)
+{
+    return FormatDateTime(QStringLiteral("YYYY-MM-DD hh:nn:ss.zzz"), dDateTime) + QLatin1Char('0');
+}
+
+QString TCommDB::ToDateQuotedString(TDateTime dDateTime, const QString &sFormat)
+{
+    return QuotedStr(ToDateString(dDateTime, sFormat));
+}
+
+QString TCommDB::ToTimeQuotedString(TDateTime dDateTime, const QString &sFormat)
+{
+    return QuotedStr(ToTimeString(dDateTime, sFormat));
+}
+
+QString TCommDB::ToTimeMilliQuotedString(TDateTime dDateTime)
+{
+    return QuotedStr(ToTimeMilliString(dDateTime));
+}
+
+QString TCommDB::ToDateTimeQuotedString(TDateTime dDateTime)
+{
+    return QuotedStr(ToDateTimeString(dDateTime));
+}
+
+QString TCommDB::ToDateTimeMilliQuotedString(TDateTime dDateTime)
+{
+    return QuotedStr(ToDateTimeMilliString(dDateTime));
+}
+
+// --- Next value as a code ---
+
+QString TCommDB::GetNextIntValueStr(SqlQuery &_QR, int nLength, const QString &sTable, const QString &sGetField,
+                                    std::int32_t iBaseValue, const QString &sWhere)
+{
+    const std::int32_t v = GetNextIntValue(_QR, sTable, sGetField, iBaseValue, sWhere);
+    return codeOf(v, nLength, 9);
+}
+
+QString TCommDB::GetNextInt64ValueStr(SqlQuery &_QR, int nLength, const QString &sTable, const QString &sGetField,
+                                      std::int64_t iBaseValue, const QString &sWhere)
+{
+    const std::int64_t v = GetNextInt64Value(_QR, sTable, sGetField, iBaseValue, sWhere);
+    return codeOf(v, nLength, 18);
+}
+
+// --- CASE ---
+
+QString TCommDB::CaseSQL(TCommStringPairArray &aStringPairArray, const QString &sFieldName, bool keyQuote,
+                         bool valueQuote, const QString &sNoneValue)
+{
+    const QString none = valueQuote ? QuotedStr(sNoneValue) : sNoneValue;
+    if (aStringPairArray.isEmpty())
+        return none + QLatin1Char(' ');
+    QString result = QStringLiteral("CASE ") + sFieldName + QLatin1Char(' ');
+    for (const RCommStringPair &pair : std::as_const(aStringPairArray)) {
+        result += QStringLiteral("WHEN ") + (keyQuote ? QuotedStr(pair.Key) : pair.Key) + QStringLiteral(" THEN ")
+                  + (valueQuote ? QuotedStr(pair.Value) : pair.Value) + QLatin1Char(' ');
+    }
+    result += QStringLiteral("ELSE ") + none + QLatin1Char(' ');
+    result += QStringLiteral("END ");
+    return result;
+}
+
+// --- One value from a table ---
+
+QString TCommDB::GetValueFromTable(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+                                   const QString &sKeyField, const QString &sValue, const QString &sDefValue,
+                                   const QString &sWhere)
+{
+    QString result = sDefValue;
+    QString sql = QStringLiteral("SELECT ") + sGetField + QLatin1Char(' ') + QStringLiteral("FROM ") + sTable
+                  + QLatin1Char(' ') + QStringLiteral("WHERE ") + sKeyField + QStringLiteral(" = ") + QuotedStr(sValue)
+                  + QLatin1Char(' ');
+    if (!sWhere.isEmpty())
+        sql += sWhere;
+    DM_->RunSQL(_QR, sql);
+    if (_QR.recordCount() > 0)
+        result = QueryFieldAsString(_QR, 0, sDefValue);
+    if (result.isEmpty())
+        result = sDefValue;
+    return result;
+}
+
+// --- Static helpers ---
+
+QString TCommDB::Text2Query(const QString &strText)
+{
+    QString text = strText;
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return text;
+}
+
+QString TCommDB::QuotedStr(const QString &strText)
+{
+    return QLatin1Char('\'') + Text2Query(strText) + QLatin1Char('\'');
+}
+
+bool TCommDB::HaveFieldName(const DataSet &q, const QString &sFieldName)
+{
+    return q.findField(sFieldName) != nullptr;
+}
+
+std::int32_t TCommDB::QueryFieldAsInteger(const DataSet &q, const QString &sFieldName, std::int32_t defVal)
+{
+    return readField(q, sFieldName, defVal, [](const Field &f) { return f.asInteger(); });
+}
+
+std::int32_t TCommDB::QueryFieldAsInteger(const DataSet &q, int nFieldPos, std::int32_t defVal)
+{
+    return readField(q, nFieldPos, defVal, [](const Field &f) { return f.asInteger(); });
+}
+
+std::int64_t TCommDB::QueryFieldAsInt64(const DataSet &q, const QString &sFieldName, std::int64_t defVal)
+{
+    return readField(q, sFieldName, defVal, [](const Field &f) { return f.asLargeInt(); });
+}
+
+std::int64_t TCommDB::QueryFieldAsInt64(const DataSet &q, int nFieldPos, std::int64_t defVal)
+{
+    return readField(q, nFieldPos, defVal, [](const Field &f) { return f.asLargeInt(); });
+}
+
+double TCommDB::QueryFieldAsFloat(const DataSet &q, const QString &sFieldName, double defVal)
+{
+    return readField(q, sFieldName, defVal, [](const Field &f) { return f.asFloat(); });
+}
+
+double TCommDB::QueryFieldAsFloat(const DataSet &q, int nFieldPos, double defVal)
+{
+    return readField(q, nFieldPos, defVal, [](const Field &f) { return f.asFloat(); });
+}
+
+Currency TCommDB::QueryFieldAsCurrency(const DataSet &q, const QString &sFieldName, Currency defVal)
+{
+    return readField(q, sFieldName, defVal, [](const Field &f) { return f.asCurrency(); });
+}
+
+Currency TCommDB::QueryFieldAsCurrency(const DataSet &q, int nFieldPos, Currency defVal)
+{
+    return readField(q, nFieldPos, defVal, [](const Field &f) { return f.asCurrency(); });
+}
+
+QString TCommDB::QueryFieldAsString(const DataSet &q, const QString &sFieldName, const QString &defVal)
+{
+    return readField(q, sFieldName, defVal, [](const Field &f) { return f.asString(); });
+}
+
+QString TCommDB::QueryFieldAsString(const DataSet &q, int nFieldPos, const QString &defVal)
+{
+    return readField(q, nFieldPos, defVal, [](const Field &f) { return f.asString(); });
+}
+
+TDateTime TCommDB::QueryFieldAsDatetime(const DataSet &q, const QString &sFieldName, TDateTime defVal)
+{
+    return readField(q, sFieldName, defVal, [](const Field &f) { return f.asDateTime(); });
+}
+
+TDateTime TCommDB::QueryFieldAsDatetime(const DataSet &q, int nFieldPos, TDateTime defVal)
+{
+    return readField(q, nFieldPos, defVal, [](const Field &f) { return f.asDateTime(); });
+}
+
+void TCommDB::CheckAndAddParam(SqlQuery &_QR, FieldType aFldType, const QString &sFieldName,
+                               ParamDirection aParamType)
+{
+    if (!_QR.findParam(sFieldName))
+        _QR.addParam(sFieldName, aFldType, aParamType);
+}
+
+bool TCommDB::IsSelect(const QString &sql)
+{
+    return startsWithWord(sql, "SEL");
+}
+
+bool TCommDB::IsUpdate(const QString &sql)
+{
+    return startsWithWord(sql, "UPD");
+}
+
+bool TCommDB::IsDelete(const QString &sql)
+{
+    return startsWithWord(sql, "DEL");
+}
+
+bool TCommDB::IsAlter(const QString &sql)
+{
+    return startsWithWord(sql, "ALT");
+}
+
+bool TCommDB::IsCreate(const QString &sql)
+{
+    return startsWithWord(sql, "CRE");
+}
+
+// --- Shared pieces of the dialects ---
+
+QString TCommDB::maxValueSQL(const QString &sTable, const QString &sGetField, const QString &castPiece,
+                             const QString &defValue, const QString &sWhere)
+{
+    QString sql = QStringLiteral("SELECT COALESCE(MAX(CAST(") + sGetField + castPiece + defValue + QStringLiteral(") ")
+                  + QStringLiteral("FROM ") + sTable + QLatin1Char(' ');
+    if (!sWhere.isEmpty())
+        sql += QStringLiteral("WHERE ") + sWhere;
+    return sql;
+}
+
+std::int32_t TCommDB::runMaxInt(SqlQuery &_QR, const QString &sql, std::int32_t iDefValue)
+{
+    DM_->RunSQL(_QR, sql);
+    if (_QR.recordCount() > 0)
+        return QueryFieldAsInteger(_QR, 0, iDefValue);
+    return iDefValue;
+}
+
+std::int64_t TCommDB::runMaxInt64(SqlQuery &_QR, const QString &sql, std::int64_t iDefValue)
+{
+    DM_->RunSQL(_QR, sql);
+    if (_QR.recordCount() > 0)
+        return QueryFieldAsInt64(_QR, 0, iDefValue);
+    return iDefValue;
+}
+
+std::int32_t TCommDB::plusOne(std::int32_t value)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + 1u);
+}
+
+std::int64_t TCommDB::plusOne(std::int64_t value)
+{
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(value) + 1u);
+}
+
+std::int32_t TCommDB::minusOne(std::int32_t value)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) - 1u);
+}
+
+std::int64_t TCommDB::minusOne(std::int64_t value)
+{
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(value) - 1u);
+}
+
+bool TCommDB::runNameList(SqlQuery &_QR, const QString &sql, RCommTablenameList &nameList, bool trimNames)
+{
+    nameList.clear();
+    DM_->RunSQL(_QR, sql);
+    if (_QR.recordCount() <= 0)
+        return false;
+    nameList.reserve(_QR.recordCount());
+    for (_QR.first(); !_QR.eof(); _QR.next())
+    {
+        const QString name = QueryFieldAsString(_QR, 0, QString());
+        nameList.append(trimNames ? trimRightText(name) : name);
+    }
+    return true;
+}

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "common/uCommDefines.h"
+#include "platform/core/DateTime.h"
+#include "platform/db/Currency.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/FieldType.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class DataSet;
+class SqlQuery;
+
+// The database kinds a data module speaks; each has its own dialect class.
+enum TCommDBType : int {
+    tdbFireBird = 0,  // TCommDBFirebird
+    tdbSQLServer = 1, // TCommDBSqlServer
+    tdbMySQL = 2,     // TCommDBMySQL
+    tdbMDB = 3,       // TCommDBMDB
+};
+
+// One column of a table as the catalogue describes it.
+struct RCommFieldSchema
+{
+    QString sName;
+    QString sType;
+    bool isNotNull = false;
+    std::int16_t nLength = 0;     // storage bytes
+    std::int16_t nScale = 0;
+    std::int16_t nCharLength = 0; // characters, for character columns
+    bool used = false;            // the caller's own flag
+
+    friend bool operator==(const RCommFieldSchema &, const RCommFieldSchema &) = default;
+};
+
+using RCommTableSchema = QList<RCommFieldSchema>;
+using RCommTablenameList = QStringList;
+
+// The SQL dialect of one data module: builds the statements that differ between Firebird, SQL
+// Server, MySQL and MS Access and runs them through the data module (ICommDMBase::RunSQL), on the
+// caller's query, which stays open on the last result. Also the static query helpers that need
+// no dialect.
+//
+// Table names, column names and `sWhere` conditions go into statements unchanged: they must come
+// from trusted code, never from user input. Values are written as SQL string literals (quotes
+// doubled) where an operation says so.
+class TCommDB
+{
+public:
+    // `dm` is not owned; it owns this object and outlives it.
+    explicit TCommDB(ICommDMBase *dm);
+    virtual ~TCommDB();
+    TCommDB(const TCommDB &) = delete;
+    TCommDB &operator=(const TCommDB &) = delete;
+
+    // --- Dialect operations (each dialect implements all of them) ---
+    virtual QString GetPingSQL() = 0;
+    virtual QString GetGenerator(SqlQuery &_QR, const QString &sGeneratorName, int nIncrement) = 0;
+    virtual void SetGenerator(SqlQuery &_QR, const QString &sGeneratorName, int nInit) = 0;
+    virtual std::int32_t GetMaxIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+                                        std::int32_t iDefValue, const QString &sWhere) = 0;
+    virtual std::int32_t GetNextIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+                                         std::int32_t iBaseValue, const QString &sWhere) = 0;
+    virtual std::int64_t GetMaxInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+                                          std::int64_t iDefValue, const QString &sWhere) = 0;
+    virtual std::int64_t GetNextInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+                                           std::int64_t iBaseValue, const QString &sWhere) = 0;
+    virtual bool GetTableSchema(SqlQuery &_QR, const QString &sTableName, RCommTableSchema &fldInfo,
+                                bool usedDefault) = 0;
+    virtual bool ExistTable(SqlQuery &_QR, const QString &sTableName) = 0;
+    virtual bool GetTablenameList(SqlQuery &_QR, RCommTablenameList &nameList) = 0;
+    virtual bool MoveFieldAfter(SqlQuery &_QR, const QString &sTableName, const QString &sFieldname,
+                                const QString &sPrevFieldname) = 0;
+    virtual bool SetNullIfBlank(SqlQuery &_QR, const QString &sTable, const QString &sField) = 0;
+    virtual QString GetPrimaryKeyName(SqlQuery &_QR, const QString &sTableName) = 0;
+    virtual bool AlterFieldToNotNull(SqlQuery &_QR, const QString &sTableName, const QString &sFieldName) = 0;
+    virtual bool AlterFieldToNull(SqlQuery &_QR, const QString &sTableName, const QString &sFieldName) = 0;
+
+    // --- Date and time texts ---
+    // Patterns: YYYY MM DD hh nn ss zzz; ":" and "/" are the regional time and date separators;
+    // every other character is copied.
+    virtual QString ToDateString(TDateTime dDateTime, const QString &sFormat);
+    virtual QString ToTimeString(TDateTime dDateTime, const QString &sFormat);
+    virtual QString ToTimeMilliString(TDateTime dDateTime);     // hh:nn:ss.zzz + "0"
+    virtual QString ToDateTimeString(TDateTime dDateTime);      // YYYY-MM-DD hh:nn:ss
+    virtual QString ToDateTimeMilliString(TDateTime dDateTime); // YYYY-MM-DD hh:nn:ss.zzz + "0"
+    // The unquoted twins as SQL string literals.
+    virtual QString ToDateQuotedString(TDateTime dDateTime, const QString &sFormat);
+    virtual QString ToTimeQuotedString(TDateTime dDateTime, const QString &sFormat);
+    virtual QString ToTimeMilliQuotedString(TDateTime dDateTime);
+    virtual QString ToDateTimeQuotedString(TDateTime dDateTime);
+    virtual QString ToDateTimeMilliQuotedString(TDateTime dDateTime);
+
+    // The next value as a code of nLength digits (leading zeros, "-" kept). The value wraps
+    // modulo 10^nLength, so 1234 with length 3 gives "234". Lengths above 9 (32-bit) or 18
+    // (64-bit) have no power of ten in range: the value is then only padded, never wrapped.
+    // A negative length gives "". A failing next-value query reaches the caller.
+    virtual QString GetNextIntValueStr(SqlQuery &_QR, int nLength, const QString &sTable, const QString &sGetField,
+                                       std::int32_t iBaseValue, const QString &sWhere);
+    virtual QString GetNextInt64ValueStr(SqlQuery &_QR, int nLength, const QString &sTable,
+                                         const QString &sGetField, std::int64_t iBaseValue, const QString &sWhere);
+
+    // An expression mapping the values of sFieldName (CASE ... END, or SWITCH for MS Access).
+    virtual QString CaseSQL(TCommStringPairArray &aStringPairArray, const QString &sFieldName, bool keyQuote,
+                            bool valueQuote, const QString &sNoneValue);
+
+    // The first column of the first row of "SELECT sGetField FROM sTable WHERE sKeyField = 'sValue' "
+    // + sWhere, or sDefValue when there is no row or the value is NULL or empty.
+    QString GetValueFromTable(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+                              const QString &sKeyField, const QString &sValue, const QString &sDefValue,
+                              const QString &sWhere);
+
+    // --- Static helpers ---
+    // Doubles every single quote; adds no enclosing quotes.
+    static QString Text2Query(const QString &strText);
+    // The text as a SQL string literal: quotes doubled and enclosed.
+    static QString QuotedStr(const QString &strText);
+    static bool HaveFieldName(const DataSet &q, const QString &sFieldName);
+
+    // A field's value with a default: a missing field or position, a closed dataset, NULL or a
+    // value that does not convert all give defVal. Positions are 0-based. Never raise.
+    static std::int32_t QueryFieldAsInteger(const DataSet &q, const QString &sFieldName, std::int32_t defVal);
+    static std::int32_t QueryFieldAsInteger(const DataSet &q, int nFieldPos, std::int32_t defVal);
+    static std::int64_t QueryFieldAsInt64(const DataSet &q, const QString &sFieldName, std::int64_t defVal);
+    static std::int64_t QueryFieldAsInt64(const DataSet &q, int nFieldPos, std::int64_t defVal);
+    static double QueryFieldAsFloat(const DataSet &q, const QString &sFieldName, double defVal);
+    static double QueryFieldAsFloat(const DataSet &q, int nFieldPos, double defVal);
+    static Currency QueryFieldAsCurrency(const DataSet &q, const QString &sFieldName, Currency defVal);
+    static Currency QueryFieldAsCurrency(const DataSet &q, int nFieldPos, Currency defVal);
+    static QString QueryFieldAsString(const DataSet &q, const QString &sFieldName, const QString &defVal);
+    static QString QueryFieldAsString(const DataSet &q, int nFieldPos, const QString &defVal);
+    static TDateTime QueryFieldAsDatetime(const DataSet &q, const QString &sFieldName, TDateTime defVal);
+    static TDateTime QueryFieldAsDatetime(const DataSet &q, int nFieldPos, TDateTime defVal);
+
+    // Adds a parameter of that name, type and direction unless the query has one of that name.
+    static void CheckAndAddParam(SqlQuery &_QR, FieldType aFldType, const QString &sFieldName,
+                                 ParamDirection aParamType);
+
+    // Statement classifiers: the first three characters, letter case ignored, nothing trimmed.
+    static bool IsSelect(const QString &sql);
+    static bool IsUpdate(const QString &sql);
+    static bool IsDelete(const QString &sql);
+    static bool IsAlter(const QString &sql);
+    static bool IsCreate(const QString &sql);
+
+protected:
+    // The statement text of the maximum queries: "SELECT COALESCE(MAX(CAST(<field><cast><def>) FROM
+    // <table> " and "WHERE <where>" when a condition is given.
+    static QString maxValueSQL(const QString &sTable, const QString &sGetField, const QString &castPiece,
+                               const QString &defValue, const QString &sWhere);
+    // Runs `sql` and reads the first column of the first row, or the default.
+    std::int32_t runMaxInt(SqlQuery &_QR, const QString &sql, std::int32_t iDefValue);
+    std::int64_t runMaxInt64(SqlQuery &_QR, const QString &sql, std::int64_t iDefValue);
+    // Runs `sql` and returns every row's first column as text, in row order; right-trimmed when
+    // the server pads CHAR columns (Firebird's catalogue names).
+    bool runNameList(SqlQuery &_QR, const QString &sql, RCommTablenameList &nameList, bool trimNames);
+    // value + 1 and value - 1 with the two's complement wrap of unchecked integer arithmetic.
+    static std::int32_t plusOne(std::int32_t value);
+    static std::int64_t plusOne(std::int64_t value);
+    static std::int32_t minusOne(std::int32_t value);
+    static std::int64_t minusOne(std::int64_t value);
+
+    ICommDMBase *DM_;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "data/uCommDB.h"
+
+// The MS Access dialect: MSysObjects for tables, "#" date literals, SWITCH in place of CASE; sequences
+// and the catalogue-changing and schema operations are refused (plain Exception, no statement run,
+// nothing logged).
+class TCommDBMDB : public TCommDB
+{
+public:
+    using TCommDB::TCommDB;
+
+    QString GetPingSQL() override;
+    QString GetGenerator(SqlQuery &_QR, const QString &sGeneratorName, int nIncrement) override;
+    void SetGenerator(SqlQuery &_QR, const QString &sGeneratorName, int nInit) override;
+    std::int32_t GetMaxIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+                                std::int32_t iDefValue, const QString &sWhere) override;
+    std::int32_t GetNextIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+                                 std::int32_t iBaseValue, const QString &sWhere) override;
+    std::int64_t GetMaxInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+                                  std::int64_t iDefValue, const QString &sWhere) override;
+    std::int64_t GetNextInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+                                   std::int64_t iBaseValue, const QString &sWhere) override;
+    bool GetTableSchema(SqlQuery &_QR, const QString &sTableName, RCommTableSchema &fldInfo,
+                        bool usedDefault) override;
+    bool ExistTable(SqlQuery &_QR, const QString &sTableName) override;
+    bool GetTablenameList(SqlQuery &_QR, RCommTablenameList &nameList) override;
+    bool MoveFieldAfter(SqlQuery &_QR, const QString &sTableName, const QString &sFieldname,
+                        const QString &sPrevFieldname) override;
+    bool SetNullIfBlank(SqlQuery &_QR, const QString &sTable, const QString &sField) override;
+    QString GetPrimaryKeyName(SqlQuery &_QR, const QString &sTableName) override;
+    bool AlterFieldToNotNull(SqlQuery &_QR, const QString &sTableName, const QString &sFieldName) override;
+    bool AlterFieldToNull(SqlQuery &_QR, const QString &sTableName, const QString &sFieldName) override;
+
+    // "#"-delimited texts; the time parts use "." and carry no fraction of a second. The quoted
+    // forms equal the unquoted ones: "#" already delimits the literal.
+    QString ToDateString(TDateTime dDateTime, const QString &sFormat) override;
+    QString ToTimeString(TDateTime dDateTime, const QString &sFormat) override;
+    QString ToTimeMilliString(TDateTime dDateTime) override;
+    QString ToDateTimeString(TDateTime dDateTime) override;
+    QString ToDateTimeMilliString(TDateTime dDateTime) override;
+    QString ToDateQuotedString(TDateTime dDateTime, const QString &sFormat) override;
+    QString ToTimeQuotedString(TDateTime dDateTime, const QString &sFormat) override;
+    QString ToTimeMilliQuotedString(TDateTime dDateTime) override;
+    QString ToDateTimeQuotedString(TDateTime dDateTime) override;
+    QString ToDateTimeMilliQuotedString(TDateTime dDateTime) override;
+
+    // SWITCH ( F = K, V, ..., F = F, N ) ; an empty array gives the base text.
+    QString CaseSQL(TCommStringPairArray &aStringPairArray, const QString &sFieldName, bool keyQuote,
+                    bool valueQuote, const QString &sNoneValue) override;
+};

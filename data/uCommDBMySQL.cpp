@@ -1,0 +1,111 @@
+#include "data/uCommDBMySQL.h"
+
+#include "platform/core/Exception.h"
+#include "platform/db/SqlQuery.h"
+
+namespace {
+
+[[noreturn]] void refuse(const char *operation)
+{
+    throw Exception(QStringLiteral("TCommDBMySQL.") + QLatin1String(operation)
+                    + QStringLiteral(": MySQL is not supported..."));
+}
+
+} // namespace
+
+QString TCommDBMySQL::GetPingSQL()
+{
+    return QStringLiteral("select Now()");
+}
+
+QString TCommDBMySQL::GetGenerator(SqlQuery &, const QString &, int)
+{
+    throw Exception(QStringLiteral("TCommDBMySQL.GetGenerator: Use only on Firebird."));
+}
+
+void TCommDBMySQL::SetGenerator(SqlQuery &, const QString &, int)
+{
+    throw Exception(QStringLiteral("TCommDBMySQL.SetGenerator: Use only on Firebird."));
+}
+
+std::int32_t TCommDBMySQL::GetMaxIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+                                              std::int32_t iDefValue, const QString &sWhere)
+{
+    return runMaxInt(_QR,
+                     maxValueSQL(sTable, sGetField, QStringLiteral(" AS UNSIGNED)),"), QString::number(iDefValue), sWhere),
+                     iDefValue);
+}
+
+std::int32_t TCommDBMySQL::GetNextIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+                                               std::int32_t iBaseValue, const QString &sWhere)
+{
+    return plusOne(GetMaxIntValue(_QR, sTable, sGetField, minusOne(iBaseValue), sWhere));
+}
+
+std::int64_t TCommDBMySQL::GetMaxInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+                                                std::int64_t iDefValue, const QString &sWhere)
+{
+    return runMaxInt64(_QR,
+                       maxValueSQL(sTable, sGetField, QStringLiteral(" AS DECIMAL(20))),"), QString::number(iDefValue), sWhere),
+                       iDefValue);
+}
+
+std::int64_t TCommDBMySQL::GetNextInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+                                                 std::int64_t iBaseValue, const QString &sWhere)
+{
+    return plusOne(GetMaxInt64Value(_QR, sTable, sGetField, minusOne(iBaseValue), sWhere));
+}
+
+bool TCommDBMySQL::GetTableSchema(SqlQuery &, const QString &, RCommTableSchema &, bool)
+{
+    refuse("GetTableSchema");
+}
+
+bool TCommDBMySQL::ExistTable(SqlQuery &_QR, const QString &sTableName)
+{
+    DM_->RunSQL(_QR, QStringLiteral("SELECT TABLE_NAME ") + QStringLiteral("FROM Information_schema.tables  ")
+                         + QStringLiteral("WHERE TABLE_SCHEMA = ") + quotedDatabase() + QLatin1Char(' ')
+                         + QStringLiteral("AND TABLE_NAME = ") + QuotedStr(sTableName) + QLatin1Char(' ')
+                         + QStringLiteral("LIMIT 1 "));
+    return _QR.recordCount() > 0;
+}
+
+bool TCommDBMySQL::GetTablenameList(SqlQuery &_QR, RCommTablenameList &nameList)
+{
+    return runNameList(_QR,
+                       QStringLiteral("SELECT DISTINCT TABLE_NAME ") + QStringLiteral("FROM Information_schema.tables  ")
+                           + QStringLiteral("WHERE TABLE_SCHEMA = ") + quotedDatabase() + QLatin1Char(' ')
+                           + QStringLiteral("ORDER BY TABLE_NAME "),
+                       nameList, false);
+}
+
+bool TCommDBMySQL::MoveFieldAfter(SqlQuery &, const QString &, const QString &, const QString &)
+{
+    refuse("MoveFieldAfter");
+}
+
+bool TCommDBMySQL::SetNullIfBlank(SqlQuery &, const QString &, const QString &)
+{
+    refuse("SetNullIfBlank");
+}
+
+QString TCommDBMySQL::GetPrimaryKeyName(SqlQuery &, const QString &)
+{
+    refuse("GetPrimaryKeyName");
+}
+
+bool TCommDBMySQL::AlterFieldToNotNull(SqlQuery &, const QString &, const QString &)
+{
+    refuse("AlterFieldToNotNull");
+}
+
+bool TCommDBMySQL::AlterFieldToNull(SqlQuery &, const QString &, const QString &)
+{
+    refuse("AlterFieldToNull");
+}
+
+QString TCommDBMySQL::quotedDatabase() const
+{
+    const DbConnection *connection = DM_->GetConnection();
+    return QuotedStr(connection ? connection->database() : QString());
+}

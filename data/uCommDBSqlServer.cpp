@@ -1,0 +1,105 @@
+#include "data/uCommDBSqlServer.h"
+
+#include "platform/core/Exception.h"
+#include "platform/db/SqlQuery.h"
+
+namespace {
+
+[[noreturn]] void refuse(const char *operation)
+{
+    throw Exception(QStringLiteral("TCommDBSqlServer.") + QLatin1String(operation)
+                    + QStringLiteral(": SQL Server is not supported..."));
+}
+
+} // namespace
+
+QString TCommDBSqlServer::GetPingSQL()
+{
+    return QStringLiteral("select CAST(current_timestamp as varchar(30))");
+}
+
+QString TCommDBSqlServer::GetGenerator(SqlQuery &, const QString &, int)
+{
+    refuse("GetGenerator");
+}
+
+void TCommDBSqlServer::SetGenerator(SqlQuery &, const QString &, int)
+{
+    refuse("SetGenerator");
+}
+
+std::int32_t TCommDBSqlServer::GetMaxIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+                                              std::int32_t iDefValue, const QString &sWhere)
+{
+    return runMaxInt(_QR,
+                     maxValueSQL(sTable, sGetField, QStringLiteral(" AS INTEGER)),"), QString::number(iDefValue), sWhere),
+                     iDefValue);
+}
+
+std::int32_t TCommDBSqlServer::GetNextIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+                                               std::int32_t iBaseValue, const QString &sWhere)
+{
+    return plusOne(GetMaxIntValue(_QR, sTable, sGetField, minusOne(iBaseValue), sWhere));
+}
+
+std::int64_t TCommDBSqlServer::GetMaxInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+                                                std::int64_t iDefValue, const QString &sWhere)
+{
+    return runMaxInt64(_QR,
+                       maxValueSQL(sTable, sGetField, QStringLiteral(" AS BIGINT)),"), QString::number(iDefValue), sWhere),
+                       iDefValue);
+}
+
+std::int64_t TCommDBSqlServer::GetNextInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+                                                 std::int64_t iBaseValue, const QString &sWhere)
+{
+    return plusOne(GetMaxInt64Value(_QR, sTable, sGetField, minusOne(iBaseValue), sWhere));
+}
+
+bool TCommDBSqlServer::GetTableSchema(SqlQuery &, const QString &, RCommTableSchema &, bool)
+{
+    refuse("GetTableSchema");
+}
+
+bool TCommDBSqlServer::ExistTable(SqlQuery &_QR, const QString &sTableName)
+{
+    DM_->RunSQL(_QR, QStringLiteral("SELECT TOP 1 TABLE_NAME ") + QStringLiteral("FROM INFORMATION_SCHEMA.TABLES ")
+                         + QStringLiteral("WHERE TABLE_TYPE = ") + QuotedStr(QStringLiteral("BASE TABLE"))
+                         + QLatin1Char(' ') + QStringLiteral("AND TABLE_NAME = ") + QuotedStr(sTableName)
+                         + QLatin1Char(' '));
+    return _QR.recordCount() > 0;
+}
+
+bool TCommDBSqlServer::GetTablenameList(SqlQuery &_QR, RCommTablenameList &nameList)
+{
+    return runNameList(_QR,
+                       QStringLiteral("SELECT DISTINCT TABLE_NAME ") + QStringLiteral("FROM INFORMATION_SCHEMA.TABLES ")
+                           + QStringLiteral("WHERE TABLE_TYPE = ") + QuotedStr(QStringLiteral("BASE TABLE"))
+                           + QLatin1Char(' ') + QStringLiteral("ORDER BY TABLE_NAME "),
+                       nameList, false);
+}
+
+bool TCommDBSqlServer::MoveFieldAfter(SqlQuery &, const QString &, const QString &, const QString &)
+{
+    refuse("MoveFieldAfter");
+}
+
+bool TCommDBSqlServer::SetNullIfBlank(SqlQuery &, const QString &, const QString &)
+{
+    refuse("SetNullIfBlank");
+}
+
+QString TCommDBSqlServer::GetPrimaryKeyName(SqlQuery &, const QString &)
+{
+    refuse("GetPrimaryKeyName");
+}
+
+bool TCommDBSqlServer::AlterFieldToNotNull(SqlQuery &, const QString &, const QString &)
+{
+    refuse("AlterFieldToNotNull");
+}
+
+bool TCommDBSqlServer::AlterFieldToNull(SqlQuery &, const QString &, const QString &)
+{
+    refuse("AlterFieldToNull");
+}
