@@ -1,0 +1,35 @@
+#include "app/AppStartUp.h"
+
+#include "app/uConfig.h"
+#include "common/uCommCrypto.h"
+#include "common/uCommLogger.h"
+#include "common/uCommMessages.h"
+#include "common/uCommObjectSlots.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/StartUp.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DialogService.h"
+
+void appStartUp(StartUp &startUp)
+{
+    // One line per unit that owns a global object. Every later global may log while it starts,
+    // so the logger comes first.
+    startUpCommLogger(startUp);      // 1 CommLogger
+    startUpCommObjectSlots(startUp); // 2 CommObjectSlots
+    startUpCommMessages(startUp);    // 3 CommMsg
+    startUpCommCrypto(startUp);      // 7 CommCrypto
+    startUpConfig(startUp);          // 8 ConfigIni
+}
+
+void showEscapedException(const QString &, const QString &message)
+{
+    if (CommLogger)
+        CommLogger->msg(AppPaths::programName(), message);
+    else
+        DialogService::instance().messageBox(AppPaths::programName(), message);
+}
+
+void installExceptionHandler()
+{
+    Application::setExceptionHandler(showEscapedException);
+}

@@ -1,0 +1,370 @@
+#include "app/ufGoodsStockList.h"
+
+#include "app/uDMTemp.h"
+#include "common/uCommLogger.h"
+#include "data/uCommDBGridHandler.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Strings.h"
+#include "platform/db/Field.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DbGrid.h"
+#include "ui_ufGoodsStockList.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QStringList>
+#include <exception>
+
+// Resources of a static library join the program only when asked for by name (outside any
+// namespace: the macro declares the loaders).
+static void initStockResources()
+{
+    Q_INIT_RESOURCE(stockresources);
+    Q_INIT_RESOURCE(appresources);
+}
+
+namespace {
+
+const QString kCodeField = QStringLiteral("CODE");
+const QString kNameField = QStringLiteral("NAME");
+const QString kQtyField = QStringLiteral("STOCKQTY");
+// Thousands separators, up to four decimals, no forced digit: 0 shows as an empty cell.
+const QString kValueFormat = QStringLiteral("#,###.####");
+
+// Value columns are wide enough for a branch name in the title font.
+constexpr int kValueColumnWidth = 136;
+constexpr int kTitleFontPixels = 13;
+
+// Tahoma where it exists; Nanum Gothic has the Korean glyphs Tahoma lacks.
+QFont tahoma(int pixelSize)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("NanumGothic")});
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+// The hour-glass for a scope, taken down also when the scope is left by an exception.
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+QString quoted(const QString &text)
+{
+    QString doubled = text;
+    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
+} // namespace
+
+TfGoodsStockList::TfGoodsStockList(QWidget *parent, const QString &sBarcode, const QString &sGoodsNo)
+    : QDialog(parent), ui_(std::make_unique<Ui::TfGoodsStockList>()), memReport_(this), QRRD_(this)
+{
+    initStockResources();
+    ui_->setupUi(this);
+    resize(738, 420);
+
+    setFont(tahoma(11));
+    ui_->edSearchText->setFont(tahoma(16));
+    QFont countFont(QStringLiteral("굴림체"));
+    countFont.setFamilies({QStringLiteral("굴림체"), QStringLiteral("GulimChe"), QStringLiteral("NanumGothicCoding"),
+                           QStringLiteral("NanumGothic")});
+    countFont.setPixelSize(21);
+    countFont.setBold(true);
+    ui_->labRecordCount->setFont(countFont);
+
+    // The table and its query, as they stand before the form's creation work.
+    memReport_.setObjectName(QStringLiteral("memReport"));
+    memReport_.addField(kCodeField, ftWideString, 20);
+    memReport_.addField(kNameField, ftWideString, 1024);
+    for (int i = 0; i < kValueColumns; ++i)
+        memReport_.addField(BranchFieldName(i), ftCurrency);
+    // Every result row of every branch looks its code up here.
+    memReport_.setKeyField(kCodeField);
+    memReport_.createDataSet();
+    QRRD_.setObjectName(QStringLiteral("QRRD"));
+    QRRD_.setReadOnly(true);
+
+    DbGrid *grid = ui_->dgList;
+    grid->setFont(tahoma(19));
+    const QFont titleFont = tahoma(kTitleFontPixels);
+    grid->horizontalHeader()->setFont(titleFont);
+    grid->dataSetModel()->setHeaderFont(titleFont);
+    grid->setDefaultRowHeight(27);
+    grid->setTitleHeight(27);
+    grid->setOptions(DbGrid::Titles | DbGrid::Indicator | DbGrid::ColumnResize | DbGrid::ColLines | DbGrid::RowLines
+                     | DbGrid::Tabs | DbGrid::RowSelect | DbGrid::AlwaysShowSelection | DbGrid::ConfirmDelete
+                     | DbGrid::CancelOnExit);
+    grid->setDataSet(&memReport_);
+    std::vector<GridColumn> columns;
+    GridColumn code;
+    code.fieldName = kCodeField;
+    code.title = QStringLiteral("Code");
+    code.titleAlignment = Qt::AlignCenter;
+    code.width = 93;
+    columns.push_back(code);
+    GridColumn name;
+    name.fieldName = kNameField;
+    name.title = QStringLiteral("GoodsName");
+    name.titleAlignment = Qt::AlignCenter;
+    name.width = 146;
+    columns.push_back(name);
+    for (int i = 0; i < kValueColumns; ++i) {
+        GridColumn value;
+        value.fieldName = BranchFieldName(i);
+        value.title = value.fieldName;
+        value.width = kValueColumnWidth;
+        value.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        columns.push_back(value);
+    }
+    grid->setColumns(std::move(columns));
+
+    connect(ui_->btnGO, &QPushButton::clicked, this, [this] { btnGOClick(); });
+    connect(ui_->btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+
+    CommFormCreate(aFormStat_, [this] { FormCreate(); });
+    IParam_Barcode_ = sBarcode;
+    IParam_GoodsNo_ = sGoodsNo;
+}
+
+TfGoodsStockList::~TfGoodsStockList() = default;
+
+bool TfGoodsStockList::Launch(const QString &sBarcode, const QString &sGoodsNo)
+{
+    // Guarded: the main window owns the form while it runs and could take it along.
+    QPointer<TfGoodsStockList> form = new TfGoodsStockList(Application::mainWindow(), sBarcode, sGoodsNo);
+    form->exec();
+    const bool result = form && form->aFormStat_.isResultOK;
+    delete form.data();
+    return result;
+}
+
+void TfGoodsStockList::FormCreate()
+{
+    IParam_Barcode_.clear();
+    IParam_GoodsNo_.clear();
+    aGridHandler_ = std::make_unique<TCommDBGridHandler>(ui_->dgList, true, true);
+    aGridHandler_->AddIndexField(kCodeField);
+    aGridHandler_->AddIndexField(kNameField);
+    aBranchList_.clear();
+    ui_->edSearchText->clear();
+    ui_->labRecordCount->clear();
+}
+
+void TfGoodsStockList::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    CommFormShow(this, event, aFormStat_, [this] { FormShow(); });
+}
+
+void TfGoodsStockList::FormShow()
+{
+    ConfigIni->Read();
+    ConfigIni->IniToList(aBranchList_, true);
+    SetupBranchColumns(aBranchList_);
+    ui_->edSearchText->setText(GoodsCodeKind() == QLatin1String("m") ? IParam_GoodsNo_ : IParam_Barcode_);
+    // Nothing is queried here: the user starts that with GO or F10.
+}
+
+void TfGoodsStockList::keyPressEvent(QKeyEvent *event)
+{
+    // The keys the focused control leaves alone arrive here, from the search box and the grid.
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_F12:
+        event->accept();
+        close();
+        return;
+    case Qt::Key_F10:
+        event->accept();
+        btnGOClick();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void TfGoodsStockList::btnCloseClick()
+{
+    close();
+}
+
+void TfGoodsStockList::btnGOClick()
+{
+    const WaitCursor wait;
+    QueryAllBranches();
+    ui_->labRecordCount->setText(QString::number(memReport_.recordCount()));
+}
+
+QString TfGoodsStockList::BranchFieldName(int i)
+{
+    if (i < 0 || i >= kValueColumns)
+        return QString();
+    return QStringLiteral("CURR") + QString::number(i + 1);
+}
+
+QString TfGoodsStockList::SumFieldName() const
+{
+    return BranchFieldName(static_cast<int>(aBranchList_.size()));
+}
+
+QString TfGoodsStockList::GoodsCodeKind()
+{
+    return ConfigIni ? ConfigIni->prefer()->Value(TIniFile::kGoodsCode) : QString();
+}
+
+void TfGoodsStockList::SetupBranchColumns(const RBRANCHINFOLIST &branches)
+{
+    for (int i = 0; i < kValueColumns; ++i) {
+        const QString f = BranchFieldName(i);
+        memReport_.fieldByName(f)->setDisplayFormat(kValueFormat);
+        if (TIniFile::IsValidIndex(branches, i)) {
+            aGridHandler_->SetColumnVisible(f, true);
+            aGridHandler_->SetColumnTitle(f, branches[i].sName);
+        } else if (i == branches.size()) {
+            aGridHandler_->SetColumnVisible(f, true);
+            aGridHandler_->SetColumnTitle(f, QStringLiteral("Sum"));
+        } else {
+            aGridHandler_->SetColumnVisible(f, false);
+            continue;
+        }
+        if (!aGridHandler_->ExistIndexField(f))
+            aGridHandler_->AddIndexField(f);
+    }
+}
+
+void TfGoodsStockList::QueryAllBranches()
+{
+    // Switched off first, so that emptying the table and refilling it reach the grid as the
+    // one reset at the end.
+    aGridHandler_->DisableControls();
+    aGridHandler_->Clear();
+    const auto finish = [this] {
+        aGridHandler_->First(false);
+        aGridHandler_->EnableControls();
+    };
+    try {
+        // The account every branch is opened with comes from the configured secrets, never
+        // from the code.
+        const QString user = TCommDMBase::ConfiguredFirebirdUser();
+        const QString password = TCommDMBase::ConfiguredFirebirdPassword();
+        for (int i = 0; i < aBranchList_.size(); ++i) {
+            const RBRANCHINFO branch = aBranchList_[i];
+            DMT->Disconnect();
+            DMT->SetDBType(tdbFireBird);
+            DMT->SetDBHostName(branch.sDBIP);
+            DMT->SetDBFileName(branch.sDBFilename);
+            DMT->SetDBUserID(user);
+            DMT->SetDBPassword(password);
+            DMT->SetViewDBFilenameOnError(true);
+            DMT->SetDatabase();
+            try {
+                DMT->Connect(false, -1);
+                QueryBranch(i);
+            } catch (const Exception &e) {
+                CommLogger->msg(logInfo, QStringLiteral("Error: ") + e.message());
+            } catch (const std::exception &e) {
+                CommLogger->msg(logInfo, QStringLiteral("Error: ") + QString::fromLocal8Bit(e.what()));
+            }
+            DMT->Disconnect();
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void TfGoodsStockList::QueryBranch(int i)
+{
+    const QString f = BranchFieldName(i);
+    if (f.isEmpty()) {
+        CommLogger->msg(logWarn, QStringLiteral("Invalid branch index %1.").arg(i));
+        return;
+    }
+    const QString s = SumFieldName();
+    if (s.isEmpty()) {
+        CommLogger->msg(logWarn, QStringLiteral("Invalid branch count."));
+        return;
+    }
+    DMT->RunSQL(QRRD_, BuildStockStatement(GoodsCodeKind(), ui_->edSearchText->text()));
+    MergeBranchResult(memReport_, QRRD_, f, s);
+}
+
+QString TfGoodsStockList::BuildStockStatement(const QString &goodsCode, const QString &searchText)
+{
+    const QString search = trimText(searchText);
+    const QString code = goodsCode == QLatin1String("m") ? QStringLiteral("G.GOODSNO") : QStringLiteral("G.BARCODE");
+    QString sql;
+    sql += QStringLiteral("SELECT ");
+    sql += code + QStringLiteral(" AS CODE, ");
+    sql += QStringLiteral("G.GOODSNAME AS NAME, ");
+    sql += QStringLiteral("SUM(D.DIFFQTY) AS STOCKQTY ");
+    sql += QStringLiteral("FROM D_SUMGOODS D ");
+    sql += QStringLiteral("INNER JOIN M_GOODS G ON ( ");
+    sql += QStringLiteral("G.COMPCODE = ") + quoted(QStringLiteral("000000")) + QLatin1Char(' ');
+    sql += QStringLiteral("AND G.GOODSCODE = D.GOODSCODE ");
+    sql += QStringLiteral("AND ") + code + QStringLiteral(" <> '' ");
+    sql += QStringLiteral("AND G.YNUSE = ") + QStringLiteral("1") + QLatin1Char(' ');
+    sql += QStringLiteral("AND G.YNSTOCK = ") + QStringLiteral("1") + QLatin1Char(' ');
+    if (!search.isEmpty()) {
+        const QString pattern = quoted(QLatin1Char('%') + search + QLatin1Char('%'));
+        sql += QStringLiteral("AND ( ");
+        sql += code + QStringLiteral(" LIKE ") + pattern + QLatin1Char(' ');
+        sql += QStringLiteral("OR G.GOODSNAME LIKE ") + pattern + QLatin1Char(' ');
+        sql += QStringLiteral(") ");
+    }
+    sql += QStringLiteral(") ");
+    sql += QStringLiteral("WHERE D.COMPCODE = ") + quoted(QStringLiteral("000000")) + QLatin1Char(' ');
+    sql += QStringLiteral("AND D.SUMDATE = ") + quoted(QStringLiteral("99999999")) + QLatin1Char(' ');
+    sql += QStringLiteral("AND D.CHITKIND = ") + QStringLiteral("1") + QLatin1Char(' ');
+    sql += QStringLiteral("AND D.YNUSE = ") + QStringLiteral("1") + QLatin1Char(' ');
+    sql += QStringLiteral("GROUP BY 1, 2 ");
+    return sql;
+}
+
+void TfGoodsStockList::MergeBranchResult(MemTable &report, DataSet &result, const QString &branchField,
+                                         const QString &sumField)
+{
+    // A hash lookup per row keeps a branch of n goods at n steps; a scan would make it n².
+    if (report.keyField().compare(kCodeField, Qt::CaseInsensitive) != 0)
+        report.setKeyField(kCodeField);
+    Field *const code = report.fieldByName(kCodeField);
+    Field *const name = report.fieldByName(kNameField);
+    Field *const branch = report.fieldByName(branchField);
+    Field *const sum = report.fieldByName(sumField);
+    Field *const rowCode = result.fieldByName(kCodeField);
+    Field *const rowName = result.fieldByName(kNameField);
+    Field *const rowQty = result.fieldByName(kQtyField);
+
+    for (result.first(); !result.eof(); result.next()) {
+        const QString codeValue = rowCode->asString();
+        // Halves go to the even neighbour; NULL reads as 0.
+        const double qty = static_cast<double>(rowQty->asLargeInt());
+        if (report.locate(code, codeValue)) {
+            if (qty != 0) {
+                report.edit();
+                branch->setAsFloat(branch->asFloat() + qty);
+                sum->setAsFloat(sum->asFloat() + qty);
+                report.post();
+            }
+        } else {
+            report.append();
+            code->setAsString(codeValue);
+            name->setValue(rowName->value());
+            branch->setAsFloat(qty);
+            sum->setAsFloat(qty);
+            report.post();
+        }
+    }
+}

@@ -1,0 +1,76 @@
+#include "app/ufKavro2012BranchViewerMain.h"
+
+#include "app/CommandLine.h"
+#include "app/ufGoodsStockList.h"
+#include "platform/core/Strings.h"
+#include "ui_ufKavro2012BranchViewerMain.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QShowEvent>
+#include <QTimer>
+
+// The glyphs live in the app library; a static library's resources join the program only when
+// asked for by name. (Outside any namespace: the macro declares the resource's loader.)
+static void initResources()
+{
+    Q_INIT_RESOURCE(appresources);
+}
+
+TfKavro2012BranchViewerMain::TfKavro2012BranchViewerMain(QWidget *parent)
+    : TfKavro2012BranchViewerMain(QCoreApplication::arguments(), parent)
+{
+}
+
+TfKavro2012BranchViewerMain::TfKavro2012BranchViewerMain(const QStringList &arguments, QWidget *parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::TfKavro2012BranchViewerMain>())
+{
+    initResources();
+    ui_->setupUi(this);
+    // Tahoma at 16 pixels; Nanum Gothic stands in where Tahoma is missing and has the Korean
+    // glyphs Tahoma lacks.
+    QFont formFont(QStringLiteral("Tahoma"));
+    formFont.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("NanumGothic")});
+    formFont.setPixelSize(16);
+    setFont(formFont);
+    // A single border: the window cannot be resized.
+    setFixedSize(286, 73);
+    connect(ui_->btnGoodsStockList, &QPushButton::clicked, this, [this] { btnGoodsStockListClick(); });
+    FormCreate(arguments);
+}
+
+TfKavro2012BranchViewerMain::~TfKavro2012BranchViewerMain() = default;
+
+void TfKavro2012BranchViewerMain::FormCreate(const QStringList &arguments)
+{
+    const CommandLine commandLine = parseCommandLine(arguments);
+    sType_ = commandLine.sType;
+    sBarcode_ = commandLine.sBarcode;
+    sGoodsNo_ = commandLine.sGoodsNo;
+}
+
+void TfKavro2012BranchViewerMain::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A window the window system shows again (restored from the task bar) is not the form's
+    // show.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfKavro2012BranchViewerMain::FormShow()
+{
+    if (!sameTextAZ(sType_, QStringLiteral("STOCK")))
+        return;
+    // After the show has finished: the main window stays visible behind the stock form, and
+    // the program lives only as long as that form.
+    QTimer::singleShot(0, this, [this] {
+        TfGoodsStockList::Launch(sBarcode_, sGoodsNo_);
+        QCoreApplication::quit();
+    });
+}
+
+void TfKavro2012BranchViewerMain::btnGoodsStockListClick()
+{
+    TfGoodsStockList::Launch(QString(), QString());
+}
