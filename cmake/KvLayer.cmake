@@ -41,3 +41,12 @@ function(kv_test_folder)
       TIMEOUT 300)
   endforeach()
 endfunction()
+
+# The embedded Firebird engine's threads now and then crash LeakSanitizer's stop-the-world pass
+# at exit ("Tracer caught signal 11"): tests that load the engine run without leak detection;
+# AddressSanitizer and UndefinedBehaviorSanitizer stay on.
+function(kv_tests_without_leak_check)
+  foreach(test ${ARGN})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  endforeach()
+endfunction()

@@ -20,31 +20,9 @@ dir=$(cd "$2" && pwd)
 state=$dir/state
 me=$(id -un)
 
-state_value() {
-  [ -f "$state" ] && sed -n "s/^$1=//p" "$state" | head -n 1 || true
-}
-
 source "$(dirname "$0")/test-server-lib.sh"
 
-alive() { # a zombie (killed, not yet reaped by whoever adopted it) counts as gone
-  [ -n "$1" ] && kill -0 "$1" 2>/dev/null && ! grep -q ') Z ' "/proc/$1/stat" 2>/dev/null
-}
-
-stop_server() {
-  local pid
-  pid=$(state_value pid)
-  if alive "$pid"; then
-    kill -TERM "$pid" 2>/dev/null || true
-    for _ in $(seq 300); do alive "$pid" || break; sleep 0.1; done
-    if alive "$pid"; then
-      kill -KILL "$pid" 2>/dev/null || true
-      for _ in $(seq 50); do alive "$pid" || break; sleep 0.1; done
-    fi
-  fi
-  if [ -f "$state" ]; then
-    sed -i 's/^pid=.*/pid=/' "$state"
-  fi
-}
+stop_server() { stop_server_after 30; }
 
 case "$cmd" in
   start)

@@ -1,4 +1,31 @@
-# Shared by the private test servers' scripts (sourced, not run).
+# Shared by the private test servers' scripts (sourced, not run). The caller sets $state, the
+# server's state file of key=value lines.
+
+state_value() { # key -> value from the state file, empty when missing
+  [ -f "$state" ] && sed -n "s/^$1=//p" "$state" | head -n 1 || true
+}
+
+alive() { # a zombie (killed, not yet reaped by whoever adopted it) counts as gone
+  [ -n "$1" ] && kill -0 "$1" 2>/dev/null && ! grep -q ') Z ' "/proc/$1/stat" 2>/dev/null
+}
+
+# Stops the server of the state file: TERM, then KILL when it has not gone after $1 seconds
+# (a server may hang on TERM).
+stop_server_after() {
+  local pid
+  pid=$(state_value pid)
+  if alive "$pid"; then
+    kill -TERM "$pid" 2>/dev/null || true
+    for _ in $(seq $(($1 * 10))); do alive "$pid" || break; sleep 0.1; done
+    if alive "$pid"; then
+      kill -KILL "$pid" 2>/dev/null || true
+      for _ in $(seq 50); do alive "$pid" || break; sleep 0.1; done
+    fi
+  fi
+  if [ -f "$state" ]; then
+    sed -i 's/^pid=.*/pid=/' "$state"
+  fi
+}
 
 port_answers() { # true when something accepts on 127.0.0.1:$1
   timeout 2 bash -c "exec 3<>/dev/tcp/127.0.0.1/$1" 2>/dev/null
