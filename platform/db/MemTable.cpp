@@ -123,6 +123,8 @@ void MemTable::dropRows()
     posDirty_ = true;
     keyHash_.clear();
     keyDupes_.clear();
+    lastKeyRow_ = -1;
+    keyWalk_ = false;
     sortPending_ = false;
     cur_ = -1;
 }
@@ -429,10 +431,25 @@ bool MemTable::locate(const Field *f, const QVariant &value)
     if (f->index() == keyField_ && !isNullValue(wanted)) {
         QString scratch;
         const QString &key = keyText(wanted, scratch);
+        // A hash probe into a large table misses the cache; when lookups have been walking the
+        // rows in order, the row after the last one found is checked first. It is the answer
+        // only when it holds the key and no other row does, exactly as the hash would say.
+        const int next = lastKeyRow_ + 1;
+        if (keyWalk_ && next < static_cast<int>(rows_.size()) && !keyDupes_.contains(key)) {
+            const QVariant &v = rows_[static_cast<size_t>(next)][static_cast<size_t>(keyField_)];
+            QString rowScratch;
+            if (!isNullValue(v) && keyText(v, rowScratch) == key) {
+                lastKeyRow_ = next;
+                moveTo(positionOf(next));
+                return true;
+            }
+        }
         auto it = keyHash_.constFind(key);
         if (it == keyHash_.constEnd())
             return false;
         if (!keyDupes_.contains(key)) {
+            keyWalk_ = it.value() == next;
+            lastKeyRow_ = it.value();
             moveTo(positionOf(it.value()));
             return true;
         }

@@ -110,5 +110,9 @@ private:
     int keyField_ = -1;
     QHash<QString, int> keyHash_;   // key -> a physical row holding it
     QHash<QString, int> keyDupes_;  // key -> number of further rows holding it
+    // Where the last key lookup landed, and whether lookups walk the rows in the order they
+    // were added (merging sorted results does): then the next row is tried before the hash.
+    int lastKeyRow_ = -1;
+    bool keyWalk_ = false;
     int insertAt_ = -1;             // physical slot of a row being inserted; -1 appends
 };

@@ -89,6 +89,7 @@ private slots:
     void sortOnRearrangesRows();
     void locateThroughKeyHash();
     void locateWithDuplicatesAndOtherFields();
+    void locateWalkingRowsInOrder();
     void emptyDataSetKeepsDefinitions();
 };
 
@@ -609,6 +610,45 @@ void TestMemTable::locateWithDuplicatesAndOtherFields()
     QCOMPARE(t.fieldByName(QStringLiteral("CODE"))->asString(), QStringLiteral("L"));
     QVERIFY(!t.locate(QStringLiteral("QTY"), QStringLiteral("three")));
     QVERIFY(t.locate(QStringLiteral("SEQ"), QVariant())); // NULL matches NULL
+}
+
+// Lookups in the order the rows were added (a merge of sorted results) check the next row before
+// the hash; the answers must stay the hash's: record numbers in the shown order, removed rows,
+// keys two rows hold.
+void TestMemTable::locateWalkingRowsInOrder()
+{
+    MemTable t;
+    define(t);
+    t.addIndexDef(QStringLiteral("NAME_desc"), QStringLiteral("NAME"), true);
+    t.createDataSet();
+    t.setKeyField(QStringLiteral("CODE"));
+    const QStringList codes{"K1", "K2", "K3", "K4", "K5"};
+    const QStringList names{"a", "b", "c", "d", "e"};
+    for (int i = 0; i < codes.size(); ++i)
+        add(t, codes[i], names[i]);
+    t.setIndexName(QStringLiteral("NAME_desc"));
+    auto nameOf = [&t](const QString &code) {
+        return t.locate(QStringLiteral("CODE"), code) ? t.fieldByName(QStringLiteral("NAME"))->asString()
+                                                      : QStringLiteral("<none>");
+    };
+
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < codes.size(); ++i) {
+            QCOMPARE(nameOf(codes[i]), names[i]);
+            QCOMPARE(t.recNo(), codes.size() - i);
+        }
+    }
+    // K3 goes: walking K1, K2, the row after K2 now holds K4.
+    QCOMPARE(nameOf(QStringLiteral("K3")), QStringLiteral("c"));
+    t.remove();
+    QCOMPARE(nameOf(QStringLiteral("K1")), QStringLiteral("a"));
+    QCOMPARE(nameOf(QStringLiteral("K2")), QStringLiteral("b"));
+    QCOMPARE(nameOf(QStringLiteral("K3")), QStringLiteral("<none>"));
+    QCOMPARE(nameOf(QStringLiteral("K4")), QStringLiteral("d"));
+    // A second K5, shown first: the walk reaches the older K5 next, which is not the answer.
+    add(t, QStringLiteral("K5"), QStringLiteral("z"));
+    QCOMPARE(nameOf(QStringLiteral("K5")), QStringLiteral("z"));
+    QCOMPARE(t.recNo(), 1);
 }
 
 void TestMemTable::emptyDataSetKeepsDefinitions()

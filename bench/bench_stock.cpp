@@ -1,0 +1,625 @@
+// The stock table benchmark (run by scripts/bench.sh, never by ctest).
+//
+//   bench_stock roundtrip --header
+//   bench_stock roundtrip --label <mode> --host <DB IP> <branch.fdb>...
+//       Floor: each branch opened with QIBASE directly (the connection layer's options), the
+//       form's statement run forward-only and the three values of every row read, then closed.
+//       Whole: the stock form's GO on an offscreen form over the same files, named by a
+//       settings file in a temporary base folder. Credentials come from the environment
+//       (COMM_FIREBIRD_USER / COMM_FIREBIRD_PASSWORD) for both. One warm-up each, then five
+//       alternating rounds; prints one table row with both medians and their ratio.
+//
+//   bench_stock merge [--branches 19] [--rows 100000]
+//       Result rows of every branch made in memory first (same codes in every branch, about
+//       one in ten 0, some halves), then merged into the form's memReport through its merge
+//       function as GO does: grid attached, controls disabled, then one enableControls.
+//       Without and with a sort index current (a click on the "GoodsName" title). Counts the
+//       grid model's signals over that span and times enableControls to the first paint.
+//
+// Exit status 1 when a run could not be made or gave a wrong result; a missed speed target only
+// shows in the table.
+
+#include "app/AppStartUp.h"
+#include "app/uDMTemp.h"
+#include "app/ufGoodsStockList.h"
+#include "data/uCommDMBase.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/StartUp.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DbGrid.h"
+#include "platform/ui/DialogService.h"
+
+#include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWarmUps = 1;
+constexpr int kRounds = 5;
+constexpr double kRatioTarget = 1.15;
+constexpr double kMergeTarget = 2000000.0; // rows per second
+const QString kProgramName = QStringLiteral("Kavro2012BranchViewer");
+
+[[noreturn]] void fail(const QString &text)
+{
+    std::fprintf(stderr, "bench_stock: %s\n", qPrintable(text));
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double msSince(const QElapsedTimer &timer)
+{
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// ---- the program's surroundings ------------------------------------------------------------
+
+struct BranchFile
+{
+    QString host;
+    QString file;
+};
+
+// INI/BranchViewer.Ini in the program's own format (UTF-8 with BOM, CR LF, upper-case keys).
+void writeSettings(const QString &baseDir, const std::vector<BranchFile> &branches)
+{
+    QDir(baseDir).mkpath(QStringLiteral("INI"));
+    QString text = QStringLiteral("\uFEFF[PREFER]\r\nINI_VERSION=\r\nGOODSCODE=m\r\nBRANCHCOUNT=%1\r\n\r\n")
+                       .arg(branches.size());
+    for (size_t i = 0; i < branches.size(); ++i) {
+        text += QStringLiteral("[BRANCH%1]\r\nCODE=B%2\r\nNAME=Branch %2\r\n"
+                               "DBIP=%3\r\nDBFILENAME=%4\r\nYNUSE=1\r\n\r\n")
+                    .arg(i)
+                    .arg(i + 1, 2, 10, QLatin1Char('0'))
+                    .arg(branches[i].host, branches[i].file);
+    }
+    QSaveFile file(baseDir + QStringLiteral("/INI/BranchViewer.Ini"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        fail(QStringLiteral("cannot write the settings file in %1").arg(baseDir));
+}
+
+// The globals as main() makes them, on a temporary base folder, with boxes recorded instead of
+// shown (a box during a run means a branch failed: the run is void).
+class Surroundings
+{
+public:
+    Surroundings(int &argc, char **argv, const std::vector<BranchFile> &branches)
+    {
+        if (!home_.isValid())
+            fail(QStringLiteral("no temporary folder"));
+        writeSettings(home_.path(), branches);
+        AppPaths::setBaseDir(home_.path());
+        AppPaths::setProgramName(kProgramName);
+        try {
+            appStartUp(startUp_);
+        } catch (const Exception &e) {
+            fail(QStringLiteral("start-up: ") + e.message());
+        }
+        app_ = std::make_unique<Application>(argc, argv);
+        dialogs_ = std::make_unique<ScopedRecordingDialogs>();
+        dataModule_ = std::make_unique<ScopedDMT>();
+    }
+
+    ~Surroundings()
+    {
+        startUp_.shutDown();
+        dataModule_.reset();
+        dialogs_.reset();
+        AppPaths::setProgramName(QString());
+        AppPaths::setBaseDir(QString());
+    }
+
+    RecordingDialogService &dialogs() { return **dialogs_; }
+
+    void failOnBoxes(const QString &when)
+    {
+        if (dialogs().entries.isEmpty())
+            return;
+        fail(QStringLiteral("%1 showed a box: %2").arg(when, dialogs().entries.first().text));
+    }
+
+private:
+    QTemporaryDir home_;
+    StartUp startUp_;
+    std::unique_ptr<Application> app_;
+    std::unique_ptr<ScopedRecordingDialogs> dialogs_;
+    std::unique_ptr<ScopedDMT> dataModule_;
+};
+
+// Shows the form as the program does and waits until it can paint.
+void showForm(TfGoodsStockList &form)
+{
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        fail(QStringLiteral("the form was never exposed"));
+    QCoreApplication::processEvents();
+}
+
+template <typename T>
+T *child(QObject &parent, const char *name)
+{
+    T *found = parent.findChild<T *>(QLatin1String(name));
+    if (!found)
+        fail(QStringLiteral("the form has no %1").arg(QLatin1String(name)));
+    return found;
+}
+
+// Counts what a grid model tells its views.
+struct ModelSignals
+{
+    int resets = 0;
+    int inserted = 0;
+    int removed = 0;
+    int changed = 0;
+    int moved = 0;
+    int layout = 0;
+
+    std::vector<QMetaObject::Connection> connections;
+
+    void listen(QAbstractItemModel *model)
+    {
+        connections.push_back(QObject::connect(model, &QAbstractItemModel::modelReset, [this] { ++resets; }));
+        connections.push_back(QObject::connect(model, &QAbstractItemModel::rowsInserted, [this] { ++inserted; }));
+        connections.push_back(QObject::connect(model, &QAbstractItemModel::rowsRemoved, [this] { ++removed; }));
+        connections.push_back(QObject::connect(model, &QAbstractItemModel::dataChanged, [this] { ++changed; }));
+        connections.push_back(QObject::connect(model, &QAbstractItemModel::rowsMoved, [this] { ++moved; }));
+        connections.push_back(QObject::connect(model, &QAbstractItemModel::layoutChanged, [this] { ++layout; }));
+    }
+    void stop()
+    {
+        for (const auto &c : connections)
+            QObject::disconnect(c);
+        connections.clear();
+    }
+    bool onlyOneReset() const
+    {
+        return resets == 1 && inserted == 0 && removed == 0 && changed == 0 && moved == 0 && layout == 0;
+    }
+    QString text() const
+    {
+        return QStringLiteral("reset %1, rowsInserted %2, dataChanged %3, other %4")
+            .arg(resets)
+            .arg(inserted)
+            .arg(changed)
+            .arg(removed + moved + layout);
+    }
+};
+
+// ---- floor vs whole ------------------------------------------------------------------------
+
+struct Totals
+{
+    qint64 rows = 0;      // result rows over all branches
+    double rounded = 0;   // sum of every row's quantity rounded half to even
+};
+
+// The bare driver: what reading the statement's rows costs at the least.
+Totals runFloor(const std::vector<BranchFile> &branches, const QString &sql)
+{
+    const QString user = TCommDMBase::ConfiguredFirebirdUser();
+    const QString password = TCommDMBase::ConfiguredFirebirdPassword();
+    const QString connectionName = QStringLiteral("bench_floor");
+    Totals totals;
+    for (const BranchFile &branch : branches) {
+        // Firebird's "host/port" form, split as the connection layer splits it.
+        QString host = branch.host.trimmed();
+        int port = 0;
+        if (const qsizetype slash = host.indexOf(QLatin1Char('/')); slash >= 0) {
+            port = host.mid(slash + 1).trimmed().toInt();
+            host = host.left(slash).trimmed();
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName);
+            db.setHostName(host);
+            if (!host.isEmpty() && port > 0)
+                db.setPort(port);
+            db.setDatabaseName(branch.file);
+            db.setUserName(user);
+            db.setPassword(password);
+            db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+            if (!db.open())
+                fail(QStringLiteral("floor: cannot open %1: %2").arg(branch.file, db.lastError().text()));
+            {
+                QSqlQuery query(db);
+                query.setForwardOnly(true);
+                if (!query.exec(sql))
+                    fail(QStringLiteral("floor: %1").arg(query.lastError().text()));
+                while (query.next()) {
+                    const QVariant code = query.value(0);
+                    const QVariant name = query.value(1);
+                    const QVariant qty = query.value(2);
+                    if (code.isNull() || name.typeId() != QMetaType::QString)
+                        fail(QStringLiteral("floor: unexpected row in %1").arg(branch.file));
+                    ++totals.rows;
+                    totals.rounded += std::nearbyint(qty.toDouble()); // ties to even
+                }
+                if (query.lastError().isValid())
+                    fail(QStringLiteral("floor: %1").arg(query.lastError().text()));
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connectionName);
+    }
+    return totals;
+}
+
+struct WholeRun
+{
+    double ms = 0;
+    ModelSignals signalCounts;
+};
+
+// The form's GO as a user starts it, timed from the click until GO returns.
+WholeRun runWhole(Surroundings &env, QPushButton *go, QAbstractItemModel *model)
+{
+    WholeRun run;
+    run.signalCounts.listen(model);
+    QElapsedTimer timer;
+    timer.start();
+    go->click();
+    run.ms = msSince(timer);
+    run.signalCounts.stop();
+    env.failOnBoxes(QStringLiteral("GO"));
+    QCoreApplication::processEvents(); // the paint the reset asked for, outside the timing
+    return run;
+}
+
+Totals reportTotals(MemTable &report, const QString &sumField)
+{
+    Totals totals;
+    totals.rows = report.recordCount();
+    const int sum = report.fieldByName(sumField)->index();
+    for (int row = 0; row < report.recordCount(); ++row) {
+        const QVariant &v = report.valueAt(row, sum);
+        totals.rounded += v.isValid() ? v.toDouble() : 0;
+    }
+    return totals;
+}
+
+void printRoundtripHeader()
+{
+    std::printf("%-9s %8s %12s %10s %10s %7s  %-7s %s\n", "mode", "branches", "goods/branch", "floor ms", "whole ms",
+                "ratio", "target", "grid signals per GO");
+}
+
+int runRoundtrip(int &argc, char **argv, const QString &label, const QString &host, const QStringList &files)
+{
+    if (files.isEmpty() || files.size() > TfGoodsStockList::kValueColumns - 1)
+        fail(QStringLiteral("roundtrip needs 1..%1 database files").arg(TfGoodsStockList::kValueColumns - 1));
+    std::vector<BranchFile> branches;
+    for (const QString &f : files)
+        branches.push_back({host, QFileInfo(f).absoluteFilePath()});
+
+    Surroundings env(argc, argv, branches);
+    const QString sql =
+        TCommDMBase::FirebirdFixUp(TfGoodsStockList::BuildStockStatement(QStringLiteral("m"), QString()));
+    TfGoodsStockList form;
+    showForm(form);
+    auto *go = child<QPushButton>(form, "btnGO");
+    auto *grid = child<DbGrid>(form, "dgList");
+    const QString sumField = TfGoodsStockList::BranchFieldName(static_cast<int>(branches.size()));
+
+    std::vector<double> floorMs;
+    std::vector<double> wholeMs;
+    Totals floorTotals;
+    ModelSignals lastSignals;
+    for (int round = 0; round < kWarmUps + kRounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        floorTotals = runFloor(branches, sql);
+        const double f = msSince(timer);
+        WholeRun whole = runWhole(env, go, grid->model());
+        if (round >= kWarmUps) {
+            floorMs.push_back(f);
+            wholeMs.push_back(whole.ms);
+        }
+        lastSignals = whole.signalCounts;
+    }
+
+    // The table must hold what the rows said: every code once, the sums as the floor added them.
+    const Totals table = reportTotals(form.memReport(), sumField);
+    const qint64 goodsPerBranch = floorTotals.rows / static_cast<qint64>(branches.size());
+    if (table.rows != goodsPerBranch || std::fabs(table.rounded - floorTotals.rounded) > 0.5)
+        fail(QStringLiteral("%1: the table (%2 rows, sum %3) does not match the rows read (%4 per branch, sum %5)")
+                 .arg(label)
+                 .arg(table.rows)
+                 .arg(table.rounded, 0, 'f', 0)
+                 .arg(goodsPerBranch)
+                 .arg(floorTotals.rounded, 0, 'f', 0));
+
+    const double floor = median(floorMs);
+    const double whole = median(wholeMs);
+    const double ratio = whole / floor;
+    std::printf("%-9s %8zu %12lld %10.1f %10.1f %7.3f  %-7s %s%s\n", qPrintable(label), branches.size(),
+                static_cast<long long>(goodsPerBranch), floor, whole, ratio,
+                ratio <= kRatioTarget ? "met" : "MISSED", qPrintable(lastSignals.text()),
+                lastSignals.onlyOneReset() ? "" : "  (WRONG)");
+    std::fflush(stdout);
+    return 0;
+}
+
+// ---- merge and grid ------------------------------------------------------------------------
+
+// Times the first paint of a widget: the paint event is delivered from inside the filter, so the
+// time taken includes the painting itself.
+class PaintProbe : public QObject
+{
+public:
+    explicit PaintProbe(QWidget *widget) : widget_(widget) {}
+
+    void arm(const QElapsedTimer *timer)
+    {
+        timer_ = timer;
+        paintedMs_ = -1;
+        widget_->installEventFilter(this);
+    }
+    double paintedMs() const { return paintedMs_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != widget_ || event->type() != QEvent::Paint || !timer_)
+            return false;
+        widget_->removeEventFilter(this);
+        QCoreApplication::sendEvent(widget_, event);
+        paintedMs_ = msSince(*timer_);
+        timer_ = nullptr;
+        return true;
+    }
+
+private:
+    QWidget *widget_;
+    const QElapsedTimer *timer_ = nullptr;
+    double paintedMs_ = -1;
+};
+
+// One branch's result rows as the driver would hand them over (CODE, NAME, STOCKQTY): every
+// branch has the same codes in the same order, each text in its own allocation as a driver makes
+// it (shared texts would let string compares stop at the pointer).
+std::unique_ptr<MemTable> makeResult(int branch, int rowCount)
+{
+    auto result = std::make_unique<MemTable>();
+    result->addField(QStringLiteral("CODE"), ftString, 20);
+    result->addField(QStringLiteral("NAME"), ftString, 100);
+    result->addField(QStringLiteral("STOCKQTY"), ftFloat);
+    result->createDataSet();
+    result->reserve(rowCount);
+    Field *code = result->fieldByName(QStringLiteral("CODE"));
+    Field *name = result->fieldByName(QStringLiteral("NAME"));
+    Field *qty = result->fieldByName(QStringLiteral("STOCKQTY"));
+    for (int i = 0; i < rowCount; ++i) {
+        const int h = static_cast<int>((static_cast<qint64>(i) * 7919 + branch * 104729) % 100);
+        double q;
+        if (h < 10)
+            q = 0; // about one in ten
+        else if (h < 20)
+            q = (h % 7) - 3 + 0.5; // halves, some negative
+        else
+            q = (h * 37 + i) % 400 - 20;
+        result->append();
+        code->setAsString(QString::number(100001 + i));
+        name->setAsString(i % 2 ? QStringLiteral("재고 상품 %1").arg(i) : QStringLiteral("Goods item %1").arg(i));
+        qty->setAsFloat(q);
+        result->post();
+    }
+    return result;
+}
+
+struct MergeRun
+{
+    double mergeMs = 0;  // the merges with controls disabled
+    double enableMs = 0; // EnableControls (the sort, if any, and the reset)
+    double paintMs = 0;  // from EnableControls to the first painted grid
+    int rows = 0;
+    ModelSignals signalCounts;
+};
+
+// GO's steps around the merges, as the form and its grid helper take them.
+MergeRun mergeOnce(MemTable &report, DbGrid *grid, PaintProbe &probe,
+                   const std::vector<std::unique_ptr<MemTable>> &results, const QString &sumField)
+{
+    MergeRun run;
+    report.emptyDataSet();
+    QCoreApplication::processEvents();
+    run.signalCounts.listen(grid->model());
+
+    report.disableControls();
+    grid->beginUpdate();
+    grid->disableScroll();
+    QElapsedTimer timer;
+    timer.start();
+    for (size_t b = 0; b < results.size(); ++b)
+        TfGoodsStockList::MergeBranchResult(report, *results[b], TfGoodsStockList::BranchFieldName(static_cast<int>(b)),
+                                            sumField);
+    report.first();
+    run.mergeMs = msSince(timer);
+
+    QElapsedTimer sinceEnable;
+    sinceEnable.start();
+    probe.arm(&sinceEnable);
+    grid->enableScroll();
+    grid->endUpdate();
+    report.enableControls();
+    run.enableMs = msSince(sinceEnable);
+    while (probe.paintedMs() < 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (sinceEnable.elapsed() > 60000)
+            fail(QStringLiteral("the grid did not paint within a minute"));
+    }
+    run.paintMs = probe.paintedMs();
+    run.signalCounts.stop();
+    run.rows = report.recordCount();
+    return run;
+}
+
+int runMerge(int &argc, char **argv, int branchCount, int rowCount)
+{
+    if (branchCount < 1 || branchCount > TfGoodsStockList::kValueColumns - 1 || rowCount < 1)
+        fail(QStringLiteral("merge needs 1..19 branches and at least one row"));
+    // The branches are never connected here; the settings only make the form's columns.
+    std::vector<BranchFile> branches;
+    for (int b = 0; b < branchCount; ++b)
+        branches.push_back({QString(), QStringLiteral("/nonexistent/branch%1.fdb").arg(b)});
+    Surroundings env(argc, argv, branches);
+    TfGoodsStockList form;
+    showForm(form);
+    auto *grid = child<DbGrid>(form, "dgList");
+    MemTable &report = form.memReport();
+    const QString sumField = TfGoodsStockList::BranchFieldName(branchCount);
+
+    std::vector<std::unique_ptr<MemTable>> results;
+    for (int b = 0; b < branchCount; ++b)
+        results.push_back(makeResult(b, rowCount));
+    const double totalRows = static_cast<double>(branchCount) * rowCount;
+
+    PaintProbe probe(grid->viewport());
+    QHeaderView *header = grid->horizontalHeader();
+    const int nameColumn = grid->columnIndexOf(QStringLiteral("NAME"));
+    auto clickNameTitle = [&] {
+        const int x = header->sectionViewportPosition(nameColumn) + header->sectionSize(nameColumn) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
+        QCoreApplication::processEvents();
+    };
+
+    // Per kind (0 without, 1 with a sort index): the runs after the warm-up.
+    std::vector<double> rate[2], rateWithEnable[2], enableMs[2], paintMs[2];
+    ModelSignals lastSignals[2];
+    bool signalsRight = true;
+    for (int round = 0; round < kWarmUps + kRounds; ++round) {
+        for (const int sorted : {0, 1}) {
+            if (sorted != (report.indexName().isEmpty() ? 0 : 1)) {
+                // Sorting on: one title click. Off: the helper only toggles, so drop the index.
+                if (sorted)
+                    clickNameTitle();
+                else
+                    report.setIndexName(QString());
+                if (sorted != (report.indexName().isEmpty() ? 0 : 1))
+                    fail(QStringLiteral("the title click did not make a sort index current"));
+            }
+            const MergeRun run = mergeOnce(report, grid, probe, results, sumField);
+            env.failOnBoxes(QStringLiteral("merge"));
+            if (run.rows != rowCount)
+                fail(QStringLiteral("merge gave %1 rows, not %2").arg(run.rows).arg(rowCount));
+            signalsRight = signalsRight && run.signalCounts.onlyOneReset();
+            lastSignals[sorted] = run.signalCounts;
+            if (round < kWarmUps)
+                continue;
+            rate[sorted].push_back(totalRows / (run.mergeMs / 1000.0));
+            rateWithEnable[sorted].push_back(totalRows / ((run.mergeMs + run.enableMs) / 1000.0));
+            enableMs[sorted].push_back(run.enableMs);
+            paintMs[sorted].push_back(run.paintMs);
+        }
+    }
+
+    std::printf("%-20s %12s %16s %10s %10s  %-7s %s\n",
+                qPrintable(QStringLiteral("merge %1 x %2").arg(branchCount).arg(rowCount)), "rows/s",
+                "incl. enable", "enable ms", "paint ms", "target", "grid signals, DisableControls to first paint");
+    const char *what[2] = {"no sort index", "sort index on NAME"};
+    for (const int k : {0, 1}) {
+        const double r = median(rate[k]);
+        std::printf("%-20s %12.0f %16.0f %10.1f %10.1f  %-7s %s%s\n", what[k], r, median(rateWithEnable[k]),
+                    median(enableMs[k]), median(paintMs[k]), r >= kMergeTarget ? "met" : "MISSED",
+                    qPrintable(lastSignals[k].text()), lastSignals[k].onlyOneReset() ? "" : "  (WRONG)");
+    }
+    std::printf("rows/s: the merges with controls disabled; incl. enable: with EnableControls (sort and reset) too;\n"
+                "paint ms: EnableControls to the first painted grid of %d rows. Medians of %d runs.\n",
+                rowCount, kRounds);
+    std::fflush(stdout);
+    return signalsRight ? 0 : 1;
+}
+
+// The offscreen platform warns about window hints it cannot pass on; that line would only break
+// up the table. Everything else goes to the default handler.
+QtMessageHandler defaultHandler = nullptr;
+void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("propagateSizeHints")))
+        return;
+    defaultHandler(type, context, message);
+}
+
+[[noreturn]] void usage()
+{
+    std::fprintf(stderr, "usage: bench_stock roundtrip --header\n"
+                         "       bench_stock roundtrip --label <mode> --host <DB IP> <branch.fdb>...\n"
+                         "       bench_stock merge [--branches N] [--rows M]\n");
+    std::exit(2);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2)
+        usage();
+    const QString command = QString::fromLocal8Bit(argv[1]);
+    QString label = QStringLiteral("?");
+    QString host;
+    QStringList files;
+    int branches = 19;
+    int rows = 100000;
+    bool header = false;
+    for (int i = 2; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        auto value = [&]() -> QString {
+            if (i + 1 >= argc)
+                usage();
+            return QString::fromLocal8Bit(argv[++i]);
+        };
+        if (arg == QLatin1String("--header"))
+            header = true;
+        else if (arg == QLatin1String("--label"))
+            label = value();
+        else if (arg == QLatin1String("--host"))
+            host = value();
+        else if (arg == QLatin1String("--branches"))
+            branches = value().toInt();
+        else if (arg == QLatin1String("--rows"))
+            rows = value().toInt();
+        else if (arg.startsWith(QLatin1String("--")))
+            usage();
+        else
+            files << arg;
+    }
+    defaultHandler = qInstallMessageHandler(quietHandler);
+    // Qt's own arguments are none of ours: the application sees only the program name.
+    int qtArgc = 1;
+    if (command == QLatin1String("roundtrip")) {
+        if (header) {
+            printRoundtripHeader();
+            return 0;
+        }
+        return runRoundtrip(qtArgc, argv, label, host, files);
+    }
+    if (command == QLatin1String("merge"))
+        return runMerge(qtArgc, argv, branches, rows);
+    usage();
+}
