@@ -4,6 +4,7 @@
 #include "platform/core/AppPaths.h"
 #include "platform/core/Exception.h"
 #include "platform/core/StartUp.h"
+#include "platform/core/Strings.h"
 
 #include <climits>
 
@@ -12,11 +13,6 @@ TIniFile *ConfigIni = nullptr;
 namespace {
 
 const QString kPreferSection = QStringLiteral("PREFER");
-
-bool hasLineBreak(const QString &text)
-{
-    return text.contains(u'\r') || text.contains(u'\n');
-}
 
 } // namespace
 

@@ -72,9 +72,11 @@ void CloseFormOnStateError(QWidget *form)
     }
 }
 
-bool CommFormCreate(RCommFormStat &stat, const std::function<void()> &work)
+namespace {
+
+// Runs `work` (none is fine); false when it raised, after the application's handler showed it.
+bool runHandled(const std::function<void()> &work)
 {
-    stat.Init();
     try {
         if (work)
             work();
@@ -82,6 +84,16 @@ bool CommFormCreate(RCommFormStat &stat, const std::function<void()> &work)
         Application::handleCurrentException();
         return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool CommFormCreate(RCommFormStat &stat, const std::function<void()> &work)
+{
+    stat.Init();
+    if (!runHandled(work))
+        return false;
     stat.Created();
     return true;
 }
@@ -93,12 +105,7 @@ bool CommFormShow(QWidget *form, const QShowEvent *event, RCommFormStat &stat,
         return false;
     if (!stat.BeforeShow(form))
         return false;
-    try {
-        if (work)
-            work();
-    } catch (...) {
-        Application::handleCurrentException();
+    if (!runHandled(work))
         return false;
-    }
     return stat.AfterShow(form);
 }

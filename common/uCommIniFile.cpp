@@ -18,11 +18,6 @@ QString invalidIndex(const char *method, int idx)
     return QStringLiteral("%1 Invalid index %2").arg(QLatin1String(method)).arg(idx);
 }
 
-bool hasLineBreak(const QString &text)
-{
-    return text.contains(u'\r') || text.contains(u'\n');
-}
-
 } // namespace
 
 // ---- TCommIniSection ----
@@ -34,6 +29,14 @@ TCommIniSection::~TCommIniSection() = default;
 const RCommINIValue *TCommIniSection::entry(int idx) const
 {
     return IsValidKey(idx) ? &aValueList_[idx] : nullptr;
+}
+
+const RCommINIValue &TCommIniSection::checkedEntry(int idx, const char *method) const
+{
+    const RCommINIValue *e = entry(idx);
+    if (!e)
+        throw Exception(invalidIndex(method, idx));
+    return *e;
 }
 
 QString TCommIniSection::fileNameForErrors() const
@@ -182,26 +185,17 @@ void TCommIniSection::DumpTo(TCommStringPairArray &arr) const
 
 bool TCommIniSection::isEnc(int idx) const
 {
-    const RCommINIValue *e = entry(idx);
-    if (!e)
-        throw Exception(invalidIndex("TCommIniSection.isEnc():", idx));
-    return e->isEnc_;
+    return checkedEntry(idx, "TCommIniSection.isEnc():").isEnc_;
 }
 
 bool TCommIniSection::isReadOnly(int idx) const
 {
-    const RCommINIValue *e = entry(idx);
-    if (!e)
-        throw Exception(invalidIndex("TCommIniSection.isReadOnly():", idx));
-    return e->isReadOnly_;
+    return checkedEntry(idx, "TCommIniSection.isReadOnly():").isReadOnly_;
 }
 
 bool TCommIniSection::isNew(int idx) const
 {
-    const RCommINIValue *e = entry(idx);
-    if (!e)
-        throw Exception(invalidIndex("TCommIniSection.isNew():", idx));
-    return e->isNew_;
+    return checkedEntry(idx, "TCommIniSection.isNew():").isNew_;
 }
 
 void TCommIniSection::Read()
@@ -406,19 +400,30 @@ void TCommIniFile::loadInto(IniDocument &doc, const QString &method) const
     }
 }
 
-void TCommIniFile::report(const QString &text) const
+void TCommIniFile::runReported(const std::function<void()> &work) const
 {
-    if (!CommLogger)
-        return;
-    // The failure being reported goes on to the caller; a log file or box that fails must not
-    // take its place.
+    const auto report = [](const QString &text) {
+        if (!CommLogger)
+            return;
+        // The failure being reported goes on to the caller; a log file or box that fails must
+        // not take its place.
+        try {
+            CommLogger->log(logError, text);
+        } catch (...) {
+        }
+        try {
+            CommLogger->msg(logError, text);
+        } catch (...) {
+        }
+    };
     try {
-        CommLogger->log(logError, text);
-    } catch (...) {
-    }
-    try {
-        CommLogger->msg(logError, text);
-    } catch (...) {
+        work();
+    } catch (const Exception &e) {
+        report(e.message());
+        throw;
+    } catch (const std::exception &e) {
+        report(QString::fromLocal8Bit(e.what()));
+        throw;
     }
 }
 
@@ -433,32 +438,20 @@ QString TCommIniFile::DoGetValue(const QString &sectionName, const QString &key,
 
 void TCommIniFile::Read(int idx)
 {
-    try {
+    runReported([&] {
         if (!IsValidSection(idx))
             throw Exception(invalidIndex("TCommIniFile.Read():", idx));
         secList_[std::size_t(idx)]->Read();
-    } catch (const Exception &e) {
-        report(e.message());
-        throw;
-    } catch (const std::exception &e) {
-        report(QString::fromLocal8Bit(e.what()));
-        throw;
-    }
+    });
 }
 
 void TCommIniFile::Write(int idx)
 {
-    try {
+    runReported([&] {
         if (!IsValidSection(idx))
             throw Exception(invalidIndex("TCommIniFile.Write():", idx));
         secList_[std::size_t(idx)]->Write(-1);
-    } catch (const Exception &e) {
-        report(e.message());
-        throw;
-    } catch (const std::exception &e) {
-        report(QString::fromLocal8Bit(e.what()));
-        throw;
-    }
+    });
 }
 
 bool TCommIniFile::ReadIfChanged()

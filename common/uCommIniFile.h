@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -134,6 +135,8 @@ public:
 
 private:
     const RCommINIValue *entry(int idx) const;
+    // The entry at idx; raises "<method> Invalid index <idx>" outside the table.
+    const RCommINIValue &checkedEntry(int idx, const char *method) const;
     QString fileNameForErrors() const;
 
     QString sSectionName_;
@@ -238,7 +241,9 @@ private:
     // Loads the file into `doc`, replacing a failure's message with the "Cannot create ini
     // file" text of `method`.
     void loadInto(IniDocument &doc, const QString &method) const;
-    void report(const QString &text) const;
+    // Runs `work`; a failure is logged at error level and shown in the logger's error box, then
+    // passed on.
+    void runReported(const std::function<void()> &work) const;
 
     QString sFileName_;
     IniDocument::Encoding encoding_ = IniDocument::Encoding::Utf8;

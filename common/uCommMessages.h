@@ -78,8 +78,6 @@ private:
     // Per language, which numbers a line defined: a message defined as "" is returned as "",
     // one never defined gives the caller's default.
     QList<QBitArray> aDefinedOfLangArray_;
-
-    void readLanguageFile(const QString &fileName, int nLangIdx, bool localFile, int &highest);
 };
 
 // The one catalogue of the program, made at start-up (third) and freed at shutdown.

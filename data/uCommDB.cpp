@@ -1,6 +1,5 @@
 #include "data/uCommDB.h"
 
-#include "platform/core/Exception.h"
 #include "platform/core/Strings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"

@@ -98,14 +98,10 @@ export FIREBIRD_LOCK=$dir
 case "$cmd" in
   start)
     stop_server
-    # Wipe only a folder this script made (or an empty one).
-    if [ -n "$(ls -A "$dir")" ] && [ ! -e "$state" ] && [ ! -e "$dir/firebird.conf" ]; then
-      die "$dir is not empty and holds no test server; refusing to wipe it"
-    fi
-    find "$dir" -mindepth 1 -delete
+    wipe_folder firebird.conf
     port=$(free_port)
     [ -n "$port" ] || die "no free port"
-    password=$(head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 16)
+    password=$(new_password)
     prepare_folder "$port" "$password"
     launch "$port" "$password"
     ;;

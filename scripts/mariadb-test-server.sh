@@ -27,15 +27,11 @@ stop_server() { stop_server_after 30; }
 case "$cmd" in
   start)
     stop_server
-    # Wipe only a folder this script made (or an empty one).
-    if [ -n "$(ls -A "$dir")" ] && [ ! -e "$state" ] && [ ! -e "$dir/data" ]; then
-      die "$dir is not empty and holds no test server; refusing to wipe it"
-    fi
-    find "$dir" -mindepth 1 -delete
+    wipe_folder data
     port=$(free_port)
     [ -n "$port" ] || die "no free port"
     port_answers "$port" && die "port $port already answers; refusing to start"
-    password=$(head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 16)
+    password=$(new_password)
     sock=$dir/mysqld.sock
 
     mariadb-install-db --no-defaults --datadir="$dir/data" --user="$me" \

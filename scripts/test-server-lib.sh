@@ -1,5 +1,5 @@
-# Shared by the private test servers' scripts (sourced, not run). The caller sets $state, the
-# server's state file of key=value lines.
+# Shared by the private test servers' scripts (sourced, not run). The caller sets $dir, the
+# server's folder, and $state, its state file of key=value lines, and defines die.
 
 state_value() { # key -> value from the state file, empty when missing
   [ -f "$state" ] && sed -n "s/^$1=//p" "$state" | head -n 1 || true
@@ -44,4 +44,17 @@ free_port() {
     fi
   done
   return 1
+}
+
+# Empties $dir for a fresh server. Only a folder a test server made (it holds $state or the
+# server's own entry $1) or an empty one is wiped.
+wipe_folder() {
+  if [ -n "$(ls -A "$dir")" ] && [ ! -e "$state" ] && [ ! -e "$dir/$1" ]; then
+    die "$dir is not empty and holds no test server; refusing to wipe it"
+  fi
+  find "$dir" -mindepth 1 -delete
+}
+
+new_password() { # 16 letters and digits
+  head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 16
 }

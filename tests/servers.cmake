@@ -5,16 +5,14 @@
 # RESOURCE_LOCK FirebirdServer and restarts it (TestServers::restartFirebird) before it ends.
 set(KV_SERVERS_DIR ${CMAKE_BINARY_DIR}/servers)
 
-add_test(NAME fixture_firebird_server_start
-         COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/firebird-test-server.sh start ${KV_SERVERS_DIR}/firebird)
-add_test(NAME fixture_firebird_server_stop
-         COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/firebird-test-server.sh stop ${KV_SERVERS_DIR}/firebird)
-set_tests_properties(fixture_firebird_server_start PROPERTIES FIXTURES_SETUP FirebirdServer TIMEOUT 120)
-set_tests_properties(fixture_firebird_server_stop PROPERTIES FIXTURES_CLEANUP FirebirdServer TIMEOUT 60)
+# The start and stop tests of scripts/<name>-test-server.sh as the fixture `fixture`.
+function(kv_server_fixture fixture name start_timeout)
+  set(script ${PROJECT_SOURCE_DIR}/scripts/${name}-test-server.sh)
+  add_test(NAME fixture_${name}_server_start COMMAND bash ${script} start ${KV_SERVERS_DIR}/${name})
+  add_test(NAME fixture_${name}_server_stop COMMAND bash ${script} stop ${KV_SERVERS_DIR}/${name})
+  set_tests_properties(fixture_${name}_server_start PROPERTIES FIXTURES_SETUP ${fixture} TIMEOUT ${start_timeout})
+  set_tests_properties(fixture_${name}_server_stop PROPERTIES FIXTURES_CLEANUP ${fixture} TIMEOUT 60)
+endfunction()
 
-add_test(NAME fixture_mariadb_server_start
-         COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/mariadb-test-server.sh start ${KV_SERVERS_DIR}/mariadb)
-add_test(NAME fixture_mariadb_server_stop
-         COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/mariadb-test-server.sh stop ${KV_SERVERS_DIR}/mariadb)
-set_tests_properties(fixture_mariadb_server_start PROPERTIES FIXTURES_SETUP MariaDbServer TIMEOUT 180)
-set_tests_properties(fixture_mariadb_server_stop PROPERTIES FIXTURES_CLEANUP MariaDbServer TIMEOUT 60)
+kv_server_fixture(FirebirdServer firebird 120)
+kv_server_fixture(MariaDbServer mariadb 180)

@@ -2,8 +2,6 @@
 
 #include "platform/core/Strings.h"
 
-#include <iterator>
-
 namespace {
 
 struct NamedColor

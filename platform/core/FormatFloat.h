@@ -14,7 +14,6 @@
 // zero at the section's decimals is shown as zero. Rounding is half away from zero on the
 // exact decimal value of the double. Separators come from formatSettings().
 QString FormatFloat(const QString &pattern, double value);
-inline QString formatFloat(const QString &pattern, double value) { return FormatFloat(pattern, value); }
 
 // General format with 15 significant digits: 0.1 -> "0.1", 1e20 -> "1E20", 1.5e-7 -> "1.5E-7".
 QString FloatToStr(double value);

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -160,9 +159,12 @@ std::vector<QByteArray> splitLines(const QByteArray &data, Encoding encoding)
     return result;
 }
 
-bool hasLineBreak(const QString &text)
+// Adds `name` unless the list holds it already (folding A-Z); the first spelling stays.
+void appendOnce(QStringList &names, const QString &name)
 {
-    return text.contains(u'\r') || text.contains(u'\n');
+    const bool seen = std::any_of(names.cbegin(), names.cend(), [&](const QString &n) { return sameTextAZ(n, name); });
+    if (!seen)
+        names.append(name);
 }
 
 } // namespace
@@ -312,12 +314,8 @@ QStringList IniDocument::sectionNames() const
 {
     QStringList names;
     for (const Line &line : lines_) {
-        if (line.kind != Kind::Header)
-            continue;
-        const bool seen = std::any_of(names.cbegin(), names.cend(),
-                                      [&](const QString &name) { return sameTextAZ(name, line.name); });
-        if (!seen)
-            names.append(line.name);
+        if (line.kind == Kind::Header)
+            appendOnce(names, line.name);
     }
     return names;
 }
@@ -332,13 +330,8 @@ QStringList IniDocument::keyNames(const QString &section) const
     QStringList names;
     const Range range = findSection(section);
     for (qsizetype i = range.header + 1; range.header >= 0 && i < range.end; ++i) {
-        const Line &line = lines_[i];
-        if (line.kind != Kind::Key)
-            continue;
-        const bool seen = std::any_of(names.cbegin(), names.cend(),
-                                      [&](const QString &name) { return sameTextAZ(name, line.name); });
-        if (!seen)
-            names.append(line.name);
+        if (lines_[i].kind == Kind::Key)
+            appendOnce(names, lines_[i].name);
     }
     return names;
 }

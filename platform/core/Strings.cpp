@@ -61,3 +61,8 @@ QString trimText(const QString &text)
 {
     return trimLeftText(trimRightText(text));
 }
+
+bool hasLineBreak(const QString &text)
+{
+    return text.contains(u'\r') || text.contains(u'\n');
+}

@@ -16,3 +16,6 @@ int compareTextAZ(const QString &a, const QString &b);
 QString trimText(const QString &text);
 QString trimLeftText(const QString &text);
 QString trimRightText(const QString &text);
+
+// True when the text holds a CR or LF: written into a line-based file it would end the line.
+bool hasLineBreak(const QString &text);

@@ -192,6 +192,11 @@ double Field::asFloat() const
         return *static_cast<const double *>(v.constData()); // the common case, without conversion
     if (isNullValue(v))
         return 0;
+    return floatOf(v);
+}
+
+double Field::floatOf(const QVariant &v) const
+{
     if (isFloatVariant(v) || isIntegerVariant(v))
         return v.toDouble();
     if (v.typeId() == QMetaType::QString) {
@@ -214,24 +219,24 @@ Currency Field::asCurrency() const
     Currency c;
     if (isNullValue(v))
         return c;
+    auto rangeError = [&](const QString &shown) {
+        return DbError::misuse(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is "
+                                              "-922337203685477.5808 to 922337203685477.5807")
+                                   .arg(shown, name_));
+    };
     if (isIntegerVariant(v)) {
         // Exact for integers: no detour through double.
         const std::int64_t i = asLargeInt();
         if (i > std::numeric_limits<std::int64_t>::max() / Currency::Scale
             || i < std::numeric_limits<std::int64_t>::min() / Currency::Scale)
-            throw DbError::misuse(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is "
-                                                 "-922337203685477.5808 to 922337203685477.5807")
-                                      .arg(i)
-                                      .arg(name_));
+            throw rangeError(QString::number(i));
         return Currency::fromScaled(i * Currency::Scale);
     }
     if (v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::QByteArray)
         raiseAccess("Currency");
     const double d = asFloat();
     if (!Currency::tryFromDouble(d, c))
-        throw DbError::misuse(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is "
-                                             "-922337203685477.5808 to 922337203685477.5807")
-                                  .arg(FloatToStr(d), name_));
+        throw rangeError(FloatToStr(d));
     return c;
 }
 
@@ -254,6 +259,11 @@ bool Field::asBoolean() const
     const QVariant &v = dataSet_->currentValue(index_);
     if (isNullValue(v))
         return false;
+    return booleanOf(v);
+}
+
+bool Field::booleanOf(const QVariant &v) const
+{
     if (v.typeId() == QMetaType::Bool)
         return v.toBool();
     if (isIntegerVariant(v))
@@ -294,36 +304,10 @@ QVariant Field::coerce(const QVariant &v) const
     case ftFloat:
     case ftCurrency:
     case ftBCD:
-    case ftFMTBcd: {
-        if (isFloatVariant(v) || isIntegerVariant(v))
-            return v.toDouble();
-        if (v.typeId() == QMetaType::QString) {
-            double d = 0;
-            if (!strToDouble(trimText(v.toString()), formatSettings().decimalSeparator, d))
-                throw DbError::misuse(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
-            return d;
-        }
-        bool ok = false;
-        const TDateTime t = dateTimeOfVariant(v, ok);
-        if (!ok)
-            raiseAccess("Float");
-        return t;
-    }
-    case ftBoolean: {
-        if (v.typeId() == QMetaType::Bool)
-            return v.toBool();
-        if (isIntegerVariant(v))
-            return v.toLongLong() != 0;
-        if (v.typeId() == QMetaType::QString) {
-            const QString text = trimText(v.toString());
-            if (sameTextAZ(text, QStringLiteral("True")))
-                return true;
-            if (sameTextAZ(text, QStringLiteral("False")))
-                return false;
-            throw DbError::misuse(QStringLiteral("'%1' is not a valid boolean value for field '%2'").arg(v.toString(), name_));
-        }
-        raiseAccess("Boolean");
-    }
+    case ftFMTBcd:
+        return floatOf(v);
+    case ftBoolean:
+        return booleanOf(v);
     case ftDate:
     case ftTime:
     case ftDateTime:

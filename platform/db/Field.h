@@ -99,6 +99,9 @@ public:
 private:
     [[noreturn]] void raiseAccess(const char *typeName) const;
     std::int64_t integerOf(const QVariant &v, std::int64_t low, std::int64_t high) const;
+    // The conversions of asFloat and asBoolean for a value that is not null.
+    double floatOf(const QVariant &v) const;
+    bool booleanOf(const QVariant &v) const;
 
     DataSet *dataSet_;
     QString name_;

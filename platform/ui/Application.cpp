@@ -3,6 +3,8 @@
 #include "platform/core/Exception.h"
 #include "platform/ui/DialogService.h"
 
+#include <QPointer>
+
 namespace {
 
 Application::ExceptionHandler &handler()

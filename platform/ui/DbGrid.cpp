@@ -13,6 +13,16 @@
 
 namespace {
 
+// Sets one property of the column at `index`; false (nothing set) outside the list.
+template <typename T>
+bool setColumnProperty(std::vector<GridColumn> &columns, int index, T GridColumn::*property, const T &value)
+{
+    if (index < 0 || index >= static_cast<int>(columns.size()))
+        return false;
+    columns[static_cast<size_t>(index)].*property = value;
+    return true;
+}
+
 // Draws cells the default way, then lets the grid's draw hook paint over them. (Keys an open
 // editor ignores, Enter among them, travel on to the grid and so reach its hooks.)
 class DbGridDelegate : public QStyledItemDelegate
@@ -216,65 +226,49 @@ int DbGrid::columnIndexOf(const QString &fieldName) const
 
 void DbGrid::setColumnField(int index, const QString &fieldName)
 {
-    if (index < 0 || index >= columnCount())
-        return;
-    columns_[static_cast<size_t>(index)].fieldName = fieldName;
-    model_->gridColumnChanged(index);
+    if (setColumnProperty(columns_, index, &GridColumn::fieldName, fieldName))
+        model_->gridColumnChanged(index);
 }
 
 void DbGrid::setColumnTitle(int index, const QString &title)
 {
-    if (index < 0 || index >= columnCount())
-        return;
-    columns_[static_cast<size_t>(index)].title = title;
-    model_->gridColumnChanged(index);
+    if (setColumnProperty(columns_, index, &GridColumn::title, title))
+        model_->gridColumnChanged(index);
 }
 
 void DbGrid::setColumnTitleAlignment(int index, Qt::Alignment alignment)
 {
-    if (index < 0 || index >= columnCount())
-        return;
-    columns_[static_cast<size_t>(index)].titleAlignment = alignment;
-    model_->gridColumnChanged(index);
+    if (setColumnProperty(columns_, index, &GridColumn::titleAlignment, alignment))
+        model_->gridColumnChanged(index);
 }
 
 void DbGrid::setColumnTitleBold(int index, bool bold)
 {
-    if (index < 0 || index >= columnCount())
-        return;
-    columns_[static_cast<size_t>(index)].titleBold = bold;
-    model_->gridColumnChanged(index);
+    if (setColumnProperty(columns_, index, &GridColumn::titleBold, bold))
+        model_->gridColumnChanged(index);
 }
 
 void DbGrid::setColumnWidth(int index, int width)
 {
-    if (index < 0 || index >= columnCount())
-        return;
-    columns_[static_cast<size_t>(index)].width = width;
-    applyColumn(index);
+    if (setColumnProperty(columns_, index, &GridColumn::width, width))
+        applyColumn(index);
 }
 
 void DbGrid::setColumnVisible(int index, bool visible)
 {
-    if (index < 0 || index >= columnCount())
-        return;
-    columns_[static_cast<size_t>(index)].visible = visible;
-    applyColumn(index);
+    if (setColumnProperty(columns_, index, &GridColumn::visible, visible))
+        applyColumn(index);
 }
 
 void DbGrid::setColumnAlignment(int index, Qt::Alignment alignment)
 {
-    if (index < 0 || index >= columnCount())
-        return;
-    columns_[static_cast<size_t>(index)].alignment = alignment;
-    model_->gridColumnChanged(index);
+    if (setColumnProperty(columns_, index, &GridColumn::alignment, alignment))
+        model_->gridColumnChanged(index);
 }
 
 void DbGrid::setColumnReadOnly(int index, bool readOnly)
 {
-    if (index < 0 || index >= columnCount())
-        return;
-    columns_[static_cast<size_t>(index)].readOnly = readOnly;
+    setColumnProperty(columns_, index, &GridColumn::readOnly, readOnly);
 }
 
 void DbGrid::applyColumn(int index)

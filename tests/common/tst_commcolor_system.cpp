@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
-#include <cerrno>
 #include <cstdint>
 #include <ctime>
 

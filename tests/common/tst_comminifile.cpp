@@ -2,8 +2,9 @@
 #include "common/uCommIniFile.h"
 #include "common/uCommLogger.h"
 #include "platform/core/Exception.h"
-#include "platform/core/TextCodec.h"
+#include "tests/support/TestCodePage.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,22 +15,6 @@
 namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF");
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 
 // The message of the failure `work` raises, or "<no failure>".
 QString failureOf(const std::function<void()> &work)
@@ -55,20 +40,6 @@ void recordWrite(const QString &section, const QString &key, const QString &valu
 {
     g_events << QStringLiteral("write %1/%2=%3").arg(section, key, value);
 }
-
-// The program's ANSI code page for one scope.
-class ScopedAnsiCodePage
-{
-public:
-    explicit ScopedAnsiCodePage(const QString &name) : saved_(TextCodec::ansiCodePage())
-    {
-        TextCodec::setAnsiCodePage(name);
-    }
-    ~ScopedAnsiCodePage() { TextCodec::setAnsiCodePage(saved_); }
-
-private:
-    QString saved_;
-};
 
 // A settings class as applications write them: sections and keys registered in DoInit, values
 // handed out through DoGetValue.

@@ -1,12 +1,12 @@
 #include "common/uCommMessages.h"
 #include "platform/core/Exception.h"
-#include "platform/core/TextCodec.h"
+#include "tests/support/TestCodePage.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
 #include <QtTest>
 
-#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -21,27 +21,6 @@ QString koreanUtf8()
 QString koreanCp949()
 {
     return fixturePath(QStringLiteral("messages/cp949/KOREAN.txt"));
-}
-
-// The program's ANSI code page for one scope.
-class ScopedAnsiCodePage
-{
-public:
-    explicit ScopedAnsiCodePage(const QString &name) : saved_(TextCodec::ansiCodePage())
-    {
-        TextCodec::setAnsiCodePage(name);
-    }
-    ~ScopedAnsiCodePage() { TextCodec::setAnsiCodePage(saved_); }
-
-private:
-    QString saved_;
-};
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
 }
 
 // Every message 0..last of a language, defaults marked, for comparing whole tables.
@@ -167,7 +146,7 @@ void TestCommMessages::undecodableLineRaisesAndKeepsWhatWasRead()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("KOREAN.txt"));
     // "전체" in CP949, read as UTF-8.
-    writeFile(path, QByteArray("1:ok\r\n2:\xC0\xFC\xC3\xBC\r\n3:never read\r\n"));
+    writeBytes(path, QByteArray("1:ok\r\n2:\xC0\xFC\xC3\xBC\r\n3:never read\r\n"));
     TCommMsg msg;
     msg.SetIsUTF8File(true);
     QVERIFY_THROWS_EXCEPTION(EncodingError, msg.LoadMessageOrRaise(path, 0, false, false));
@@ -235,21 +214,21 @@ void TestCommMessages::loadOnceUnlessForced()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Korean.lng"));
-    writeFile(path, "1:old\r\n2:two\r\n");
+    writeBytes(path, "1:old\r\n2:two\r\n");
     TCommMsg msg;
     msg.SetIsUTF8File(true);
-    writeFile(dir.filePath(QStringLiteral("OTHER.txt")), "1:other\r\n");
+    writeBytes(dir.filePath(QStringLiteral("OTHER.txt")), "1:other\r\n");
     QCOMPARE(msg.LoadMessageOrRaise(dir.filePath(QStringLiteral("OTHER.txt")), 0, false, false), 0);
     QCOMPARE(msg.LoadMessageOrRaise(path, 0, false, false), 1);
 
     // Changed file and a new local file: not read again without forceReload.
-    writeFile(path, "1:new\r\n");
-    writeFile(path + QStringLiteral(".local"), "1:local\r\n");
+    writeBytes(path, "1:new\r\n");
+    writeBytes(path + QStringLiteral(".local"), "1:local\r\n");
     QCOMPARE(msg.LoadMessageOrRaise(path, 0, false, false), 1);
     QCOMPARE(msg.MsgOfLang(1, 1, kDefault), QStringLiteral("old"));
 
     // Reloaded in place: same index, old messages gone, the local file now read.
-    writeFile(path + QStringLiteral(".local"), "");
+    writeBytes(path + QStringLiteral(".local"), "");
     QCOMPARE(msg.LoadMessageOrRaise(path, 0, true, false), 1);
     QCOMPARE(msg.MsgOfLang(1, 1, kDefault), QStringLiteral("new"));
     QCOMPARE(msg.MsgOfLang(1, 2, kDefault), kDefault);
@@ -357,7 +336,7 @@ void TestCommMessages::placeholders()
     QFETCH(QString, expected);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("KOREAN.txt"));
-    writeFile(path, QStringLiteral("1:전체 {@1}\r\n").toUtf8());
+    writeBytes(path, QStringLiteral("1:전체 {@1}\r\n").toUtf8());
     TCommMsg msg;
     msg.SetIsUTF8File(true);
     msg.SetLangIdxOfCategory(0, msg.LoadMessageOrRaise(path, 0, false, false));

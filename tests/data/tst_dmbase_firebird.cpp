@@ -8,73 +8,12 @@
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServers.h"
+#include "tests/support/TestSockets.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTest>
-#include <QThread>
-
-#include <arpa/inet.h>
-#include <csignal>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-
-// A socket on 127.0.0.1 that listens with backlog 0 and never accepts, with one connection
-// already queued: Linux then drops further SYNs, so a client's connect hangs as it would
-// against an unreachable host.
-class BlackHole
-{
-public:
-    BlackHole()
-    {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(listener_, reinterpret_cast<sockaddr *>(&addr), len) != 0 || ::listen(listener_, 0) != 0
-            || ::getsockname(listener_, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
-            return;
-        port_ = ntohs(addr.sin_port);
-        queued_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        ::fcntl(queued_, F_SETFL, O_NONBLOCK);
-        ::connect(queued_, reinterpret_cast<sockaddr *>(&addr), len);
-        QThread::msleep(100);
-    }
-    ~BlackHole()
-    {
-        if (queued_ >= 0)
-            ::close(queued_);
-        if (listener_ >= 0)
-            ::close(listener_);
-    }
-    BlackHole(const BlackHole &) = delete;
-    BlackHole &operator=(const BlackHole &) = delete;
-    int port() const { return port_; }
-
-private:
-    int listener_ = -1;
-    int queued_ = -1;
-    int port_ = 0;
-};
-
-// True while the process runs; a killed server waits as a zombie until the system reaps it,
-// and that counts as gone.
-bool running(qint64 pid)
-{
-    if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) != 0)
-        return false;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    return !(close > 0 && close + 2 < text.size() && text.at(close + 2) == 'Z');
-}
 
 // Restarts the server when a test that killed it ends, whatever the outcome.
 class RestartOnExit
@@ -82,7 +21,7 @@ class RestartOnExit
 public:
     ~RestartOnExit()
     {
-        if (running(TestServers::firebird().pid))
+        if (TestServers::firebirdRunning())
             return; // running again already
         QString error;
         if (!TestServers::restartFirebird(&error))

@@ -59,7 +59,7 @@ bool processAlive(qint64 pid)
     if (!stat.open(QIODevice::ReadOnly))
         return true;
     const QByteArray text = stat.readAll();
-    const int close = text.lastIndexOf(')');
+    const qsizetype close = text.lastIndexOf(')');
     return !(close > 0 && close + 2 < text.size() && text.at(close + 2) == 'Z');
 }
 
@@ -85,6 +85,11 @@ TestServer firebird()
 TestServer mariaDb()
 {
     return readState(mariaDbFolder());
+}
+
+bool firebirdRunning()
+{
+    return processAlive(firebird().pid);
 }
 
 bool killFirebird(QString *error)

@@ -30,6 +30,8 @@ QString mariaDbFolder();  // <build>/servers/mariadb
 TestServer firebird();
 TestServer mariaDb();
 
+// True while the Firebird server's process runs (a killed one left as a zombie counts as gone).
+bool firebirdRunning();
 // Kills the Firebird server with SIGKILL by its pid and waits until it is gone. Tests that do
 // this hold ctest's RESOURCE_LOCK "FirebirdServer" and restart it before they end.
 bool killFirebird(QString *error = nullptr);

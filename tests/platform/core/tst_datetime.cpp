@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QTest>
 
-#include <cmath>
 #include <limits>
 
 class TestDateTime : public QObject

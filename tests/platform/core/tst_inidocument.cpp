@@ -1,6 +1,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/IniDocument.h"
-#include "platform/core/TextCodec.h"
+#include "tests/support/TestCodePage.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,35 +15,6 @@ Q_DECLARE_METATYPE(IniDocument::Encoding)
 namespace {
 
 const QByteArray kBom = QByteArrayLiteral("\xEF\xBB\xBF");
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
-
-// Restores the ANSI code page a test changed.
-class AnsiCodePageGuard
-{
-public:
-    explicit AnsiCodePageGuard(const QString &codePage) : saved_(TextCodec::ansiCodePage())
-    {
-        TextCodec::setAnsiCodePage(codePage);
-    }
-    ~AnsiCodePageGuard() { TextCodec::setAnsiCodePage(saved_); }
-
-private:
-    QString saved_;
-};
 
 } // namespace
 
@@ -339,7 +311,7 @@ void TestIniDocument::encodingsRoundTrip()
     QFETCH(Encoding, encoding);
     QFETCH(QString, ansiCodePage);
     QFETCH(QByteArray, bom);
-    const AnsiCodePageGuard codePage(ansiCodePage);
+    const ScopedAnsiCodePage codePage(ansiCodePage);
 
     auto encode = [&](const QString &text) {
         switch (encoding) {
@@ -399,7 +371,7 @@ void TestIniDocument::foreignByteOrderMarkIsText()
 
 void TestIniDocument::unencodableValueIsRefused()
 {
-    const AnsiCodePageGuard codePage(QStringLiteral("CP949"));
+    const ScopedAnsiCodePage codePage(QStringLiteral("CP949"));
     const QString file = path(QStringLiteral("ansi.ini"));
     writeBytes(file, QByteArray("[S]\r\nA=1\r\n"));
     IniDocument ini;

@@ -1,17 +1,12 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TestDbError.h"
 #include "tests/support/TestServers.h"
+#include "tests/support/TestSockets.h"
 
 #include <QElapsedTimer>
-#include <QThread>
 #include <QTest>
-
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <memory>
 
@@ -38,82 +33,21 @@ std::unique_ptr<QtDbConnection> embedded(const QString &path)
     return c;
 }
 
+// A connection to `path` on the private server, addressed in the "host/port" form.
+std::unique_ptr<QtDbConnection> onServer(const TestServer &server, const QString &path)
+{
+    auto c = embedded(path);
+    c->setHostName(server.firebirdHost());
+    c->setUser(server.user);
+    c->setPassword(server.password);
+    return c;
+}
+
 int scalar(DbConnection &c, const QString &sql)
 {
     const DbResult r = c.execute(sql, DbConnection::FetchMode::Rows);
     return r.rows.value(0).value(0).toInt();
 }
-
-// Runs `f`, which must raise a DbError; returns it (code 12345 when nothing was raised).
-template <typename F> DbError raised(F f)
-{
-    try {
-        f();
-    } catch (const DbError &e) {
-        return e;
-    }
-    return DbError(QStringLiteral("nothing raised"), 12345);
-}
-
-// A socket on 127.0.0.1 that listens with backlog 0 and never accepts, with one connection
-// already queued: Linux then drops further SYNs, so a client's connect hangs as it does
-// against an unreachable host.
-class BlackHole
-{
-public:
-    BlackHole()
-    {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(listener_, reinterpret_cast<sockaddr *>(&addr), len) != 0 || ::listen(listener_, 0) != 0
-            || ::getsockname(listener_, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
-            return;
-        port_ = ntohs(addr.sin_port);
-        queued_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        ::fcntl(queued_, F_SETFL, O_NONBLOCK);
-        ::connect(queued_, reinterpret_cast<sockaddr *>(&addr), len);
-        QThread::msleep(100);
-    }
-    ~BlackHole()
-    {
-        if (queued_ >= 0)
-            ::close(queued_);
-        if (listener_ >= 0)
-            ::close(listener_);
-    }
-    int port() const { return port_; }
-
-private:
-    int listener_ = -1;
-    int queued_ = -1;
-    int port_ = 0;
-};
-
-// A loopback port with nothing listening (bound, not listening, so nobody takes it meanwhile).
-class ClosedPort
-{
-public:
-    ClosedPort()
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(fd_, reinterpret_cast<sockaddr *>(&addr), len) == 0
-            && ::getsockname(fd_, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
-            port_ = ntohs(addr.sin_port);
-    }
-    ~ClosedPort() { ::close(fd_); }
-    int port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
 
 } // namespace
 
@@ -430,38 +364,29 @@ void TestDbConnection::serverLostAndRestarted()
     const QString path = remote.create(QStringLiteral("remote.fdb"));
     QVERIFY2(!path.isEmpty(), qPrintable(remote.lastError()));
 
-    QtDbConnection c;
-    c.setProtocol(QStringLiteral("firebird-2.1"));
-    c.setHostName(server.firebirdHost());
-    c.setDatabase(path);
-    c.setUser(server.user);
-    c.setPassword(server.password);
-    c.connect();
-    c.execute(QStringLiteral("create table T (A integer)"));
-    c.execute(QStringLiteral("insert into T values (1)"));
+    auto c = onServer(server, path);
+    c->connect();
+    c->execute(QStringLiteral("create table T (A integer)"));
+    c->execute(QStringLiteral("insert into T values (1)"));
 
     QString error;
     QVERIFY2(TestServers::killFirebird(&error), qPrintable(error));
-    QVERIFY(c.connected()); // the driver does not notice by itself
-    QCOMPARE(raised([&] { c.execute(QStringLiteral("select A from T")); }).code(), -902);
+    QVERIFY(c->connected()); // the driver does not notice by itself
+    QCOMPARE(raised([&] { c->execute(QStringLiteral("select A from T")); }).code(), -902);
 
     const bool restarted = TestServers::restartFirebird(&error);
     QVERIFY2(restarted, qPrintable(error));
-    c.disconnect();
-    QVERIFY(!c.connected());
-    c.connect();
-    QCOMPARE(scalar(c, QStringLiteral("select A from T")), 1);
+    c->disconnect();
+    QVERIFY(!c->connected());
+    c->connect();
+    QCOMPARE(scalar(*c, QStringLiteral("select A from T")), 1);
 
     // The same through host name and port property.
-    QtDbConnection byPort;
-    byPort.setProtocol(QStringLiteral("firebird-2.1"));
-    byPort.setHostName(server.host);
-    byPort.setPort(server.port);
-    byPort.setDatabase(path);
-    byPort.setUser(server.user);
-    byPort.setPassword(server.password);
-    byPort.connect();
-    QCOMPARE(scalar(byPort, QStringLiteral("select count(*) from T")), 1);
+    auto byPort = onServer(server, path);
+    byPort->setHostName(server.host);
+    byPort->setPort(server.port);
+    byPort->connect();
+    QCOMPARE(scalar(*byPort, QStringLiteral("select count(*) from T")), 1);
 }
 
 void TestDbConnection::wrongPasswordRefused()
@@ -472,16 +397,12 @@ void TestDbConnection::wrongPasswordRefused()
     const QString path = remote.create(QStringLiteral("remote.fdb"));
     QVERIFY2(!path.isEmpty(), qPrintable(remote.lastError()));
 
-    QtDbConnection c;
-    c.setProtocol(QStringLiteral("firebird-2.1"));
-    c.setHostName(server.firebirdHost());
-    c.setDatabase(path);
-    c.setUser(server.user);
-    c.setPassword(server.password + QLatin1Char('x'));
-    const DbError e = raised([&] { c.connect(); });
+    auto c = onServer(server, path);
+    c->setPassword(server.password + QLatin1Char('x'));
+    const DbError e = raised([&] { c->connect(); });
     QCOMPARE(e.code(), -902);
     QVERIFY(!e.message().contains(server.password));
-    QVERIFY(!c.connected());
+    QVERIFY(!c->connected());
 }
 
 QTEST_GUILESS_MAIN(TestDbConnection)

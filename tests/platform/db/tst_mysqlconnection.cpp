@@ -1,6 +1,6 @@
 #include "platform/db/DbConnection.h"
-#include "platform/db/DbError.h"
 #include "platform/db/SqlQuery.h"
+#include "tests/support/TestDbError.h"
 #include "tests/support/TestServers.h"
 
 #include <QTest>
@@ -18,16 +18,6 @@ QString literal(const QString &text)
     QString t = text;
     t.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + t + QLatin1Char('\'');
-}
-
-template <typename F> DbError raised(F f)
-{
-    try {
-        f();
-    } catch (const DbError &e) {
-        return e;
-    }
-    return DbError(QStringLiteral("nothing raised"), 12345);
 }
 
 } // namespace

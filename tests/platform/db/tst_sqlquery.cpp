@@ -2,6 +2,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/SqlQuery.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TestDbError.h"
 
 #include <QTest>
 
@@ -20,16 +21,6 @@ insert into T (ID) values (2);
 insert into T (ID, N, V) values (3, -2.5, 'x');
 commit;
 )";
-
-template <typename F> DbError raised(F f)
-{
-    try {
-        f();
-    } catch (const DbError &e) {
-        return e;
-    }
-    return DbError(QStringLiteral("nothing raised"), 12345);
-}
 
 } // namespace
 

@@ -1,0 +1,37 @@
+#pragma once
+
+// Loopback sockets that stand in for unreachable or refusing hosts in connect-time tests.
+
+// A socket on 127.0.0.1 that listens with backlog 0 and never accepts, with one connection
+// already queued: Linux then drops further SYNs, so a client's connect hangs as it does
+// against an unreachable host.
+class BlackHole
+{
+public:
+    BlackHole();
+    ~BlackHole();
+    BlackHole(const BlackHole &) = delete;
+    BlackHole &operator=(const BlackHole &) = delete;
+    int port() const { return port_; } // 0 when the socket could not be set up
+
+private:
+    int listener_ = -1;
+    int queued_ = -1;
+    int port_ = 0;
+};
+
+// A loopback port with nothing listening (bound, not listening, so nobody takes it meanwhile):
+// a connect there is refused at once.
+class ClosedPort
+{
+public:
+    ClosedPort();
+    ~ClosedPort();
+    ClosedPort(const ClosedPort &) = delete;
+    ClosedPort &operator=(const ClosedPort &) = delete;
+    int port() const { return port_; } // 0 when the socket could not be set up
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
