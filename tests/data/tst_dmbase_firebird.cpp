@@ -13,24 +13,6 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-namespace {
-
-// Restarts the server when a test that killed it ends, whatever the outcome.
-class RestartOnExit
-{
-public:
-    ~RestartOnExit()
-    {
-        if (TestServers::firebirdRunning())
-            return; // running again already
-        QString error;
-        if (!TestServers::restartFirebird(&error))
-            qWarning("cannot restart the Firebird test server: %s", qPrintable(error));
-    }
-};
-
-} // namespace
-
 class TestDMBaseFirebird : public QObject
 {
     Q_OBJECT
@@ -146,7 +128,7 @@ void TestDMBaseFirebird::serverKilledAndRestarted()
     dm.RunSQL(q, QStringLiteral("create table T (A integer)"));
     dm.RunSQL(q, QStringLiteral("insert into T values (7)"));
 
-    RestartOnExit guard;
+    TestServers::RestartFirebirdOnExit guard;
     QString error;
     QVERIFY2(TestServers::killFirebird(&error), qPrintable(error));
     QVERIFY2(TestServers::restartFirebird(&error), qPrintable(error));
@@ -173,7 +155,7 @@ void TestDMBaseFirebird::serverLeftDown()
     SqlQuery q;
     dm.Connect();
 
-    RestartOnExit guard;
+    TestServers::RestartFirebirdOnExit guard;
     QString error;
     QVERIFY2(TestServers::killFirebird(&error), qPrintable(error));
 

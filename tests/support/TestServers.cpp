@@ -135,4 +135,13 @@ bool restartFirebird(QString *error)
     return true;
 }
 
+RestartFirebirdOnExit::~RestartFirebirdOnExit()
+{
+    if (firebirdRunning())
+        return;
+    QString error;
+    if (!restartFirebird(&error))
+        qWarning("cannot restart the Firebird test server: %s", qPrintable(error));
+}
+
 } // namespace TestServers

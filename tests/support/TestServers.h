@@ -38,4 +38,15 @@ bool killFirebird(QString *error = nullptr);
 // Starts the same server again (same port, password and folder) with the fixture's script.
 bool restartFirebird(QString *error = nullptr);
 
+// Restarts the Firebird server, when it is down, as the scope ends: a test that kills the
+// server and then fails must not leave it down for the tests after it.
+class RestartFirebirdOnExit
+{
+public:
+    RestartFirebirdOnExit() = default;
+    RestartFirebirdOnExit(const RestartFirebirdOnExit &) = delete;
+    RestartFirebirdOnExit &operator=(const RestartFirebirdOnExit &) = delete;
+    ~RestartFirebirdOnExit();
+};
+
 } // namespace TestServers

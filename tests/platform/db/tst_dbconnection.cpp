@@ -369,6 +369,7 @@ void TestDbConnection::serverLostAndRestarted()
     c->execute(QStringLiteral("create table T (A integer)"));
     c->execute(QStringLiteral("insert into T values (1)"));
 
+    TestServers::RestartFirebirdOnExit guard;
     QString error;
     QVERIFY2(TestServers::killFirebird(&error), qPrintable(error));
     QVERIFY(c->connected()); // the driver does not notice by itself
