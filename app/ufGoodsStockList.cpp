@@ -106,26 +106,24 @@ TfGoodsStockList::TfGoodsStockList(QWidget *parent, const QString &sBarcode, con
                      | DbGrid::Tabs | DbGrid::RowSelect | DbGrid::AlwaysShowSelection | DbGrid::ConfirmDelete
                      | DbGrid::CancelOnExit);
     grid->setDataSet(&memReport_);
+    // Code and name titles centred; the value columns right-aligned, titled later by branch.
+    const auto column = [](const QString &field, const QString &title, int width, Qt::Alignment titleAlignment,
+                           Qt::Alignment alignment) {
+        GridColumn c;
+        c.fieldName = field;
+        c.title = title;
+        c.width = width;
+        c.titleAlignment = titleAlignment;
+        c.alignment = alignment;
+        return c;
+    };
     std::vector<GridColumn> columns;
-    GridColumn code;
-    code.fieldName = kCodeField;
-    code.title = QStringLiteral("Code");
-    code.titleAlignment = Qt::AlignCenter;
-    code.width = 93;
-    columns.push_back(code);
-    GridColumn name;
-    name.fieldName = kNameField;
-    name.title = QStringLiteral("GoodsName");
-    name.titleAlignment = Qt::AlignCenter;
-    name.width = 146;
-    columns.push_back(name);
+    columns.push_back(column(kCodeField, QStringLiteral("Code"), 93, Qt::AlignCenter, {}));
+    columns.push_back(column(kNameField, QStringLiteral("GoodsName"), 146, Qt::AlignCenter, {}));
     for (int i = 0; i < kValueColumns; ++i) {
-        GridColumn value;
-        value.fieldName = BranchFieldName(i);
-        value.title = value.fieldName;
-        value.width = kValueColumnWidth;
-        value.alignment = Qt::AlignRight | Qt::AlignVCenter;
-        columns.push_back(value);
+        const QString field = BranchFieldName(i);
+        columns.push_back(column(field, field, kValueColumnWidth, Qt::AlignLeft | Qt::AlignVCenter,
+                                 Qt::AlignRight | Qt::AlignVCenter));
     }
     grid->setColumns(std::move(columns));
 

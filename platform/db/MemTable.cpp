@@ -339,45 +339,46 @@ QString MemTable::hashKey(const QVariant &v) const
     return keyText(v, scratch);
 }
 
-void MemTable::hashAdd(int physical)
+std::optional<QString> MemTable::rowKey(int physical) const
 {
     if (keyField_ < 0)
-        return;
+        return std::nullopt;
     const QVariant &v = rows_[static_cast<size_t>(physical)][static_cast<size_t>(keyField_)];
     if (isNullValue(v))
+        return std::nullopt; // NULL keys are never looked up
+    return hashKey(v);
+}
+
+void MemTable::hashAdd(int physical)
+{
+    const std::optional<QString> key = rowKey(physical);
+    if (!key)
         return;
-    const QString key = hashKey(v);
-    auto it = keyHash_.find(key);
+    auto it = keyHash_.find(*key);
     if (it == keyHash_.end())
-        keyHash_.insert(key, physical);
+        keyHash_.insert(*key, physical);
     else
-        ++keyDupes_[key];
+        ++keyDupes_[*key];
 }
 
 void MemTable::hashRemove(int physical)
 {
-    if (keyField_ < 0)
+    const std::optional<QString> key = rowKey(physical);
+    if (!key)
         return;
-    const QVariant &v = rows_[static_cast<size_t>(physical)][static_cast<size_t>(keyField_)];
-    if (isNullValue(v))
-        return;
-    const QString key = hashKey(v);
-    auto dup = keyDupes_.find(key);
+    auto dup = keyDupes_.find(*key);
     if (dup == keyDupes_.end()) {
-        keyHash_.remove(key);
+        keyHash_.remove(*key);
         return;
     }
     if (--dup.value() == 0)
         keyDupes_.erase(dup);
-    auto it = keyHash_.find(key);
+    auto it = keyHash_.find(*key);
     if (it != keyHash_.end() && it.value() == physical) {
         // The row the hash pointed at goes: point at another holder of the key.
-        for (size_t i = 0; i < rows_.size(); ++i) {
-            if (static_cast<int>(i) == physical)
-                continue;
-            const QVariant &o = rows_[i][static_cast<size_t>(keyField_)];
-            if (!isNullValue(o) && hashKey(o) == key) {
-                it.value() = static_cast<int>(i);
+        for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
+            if (i != physical && rowKey(i) == key) {
+                it.value() = i;
                 break;
             }
         }

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <vector>
 
 // An index definition of a memory table: one field or several joined by ";".
@@ -94,6 +95,7 @@ private:
     void shiftPhysical(int from, int delta);
 
     QString hashKey(const QVariant &v) const;
+    std::optional<QString> rowKey(int physical) const;
     void hashAdd(int physical);
     void hashRemove(int physical);
     void rebuildHash();
