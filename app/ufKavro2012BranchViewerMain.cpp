@@ -19,8 +19,7 @@ static void initResources()
 
 TfKavro2012BranchViewerMain::TfKavro2012BranchViewerMain(QWidget *parent)
     : TfKavro2012BranchViewerMain(QCoreApplication::arguments(), parent)
-{
-}
+{}
 
 TfKavro2012BranchViewerMain::TfKavro2012BranchViewerMain(const QStringList &arguments, QWidget *parent)
     : QWidget(parent), ui_(std::make_unique<Ui::TfKavro2012BranchViewerMain>())

@@ -92,8 +92,8 @@ struct BranchFile
 void writeSettings(const QString &baseDir, const std::vector<BranchFile> &branches)
 {
     QDir(baseDir).mkpath(QStringLiteral("INI"));
-    QString text = QStringLiteral("\uFEFF[PREFER]\r\nINI_VERSION=\r\nGOODSCODE=m\r\nBRANCHCOUNT=%1\r\n\r\n")
-                       .arg(branches.size());
+    QString text =
+        QStringLiteral("\uFEFF[PREFER]\r\nINI_VERSION=\r\nGOODSCODE=m\r\nBRANCHCOUNT=%1\r\n\r\n").arg(branches.size());
     for (size_t i = 0; i < branches.size(); ++i) {
         text += QStringLiteral("[BRANCH%1]\r\nCODE=B%2\r\nNAME=Branch %2\r\n"
                                "DBIP=%3\r\nDBFILENAME=%4\r\nYNUSE=1\r\n\r\n")
@@ -217,8 +217,8 @@ struct ModelSignals
 
 struct Totals
 {
-    qint64 rows = 0;      // result rows over all branches
-    double rounded = 0;   // sum of every row's quantity rounded half to even
+    qint64 rows = 0;    // result rows over all branches
+    double rounded = 0; // sum of every row's quantity rounded half to even
 };
 
 // The bare driver: what reading the statement's rows costs at the least.
@@ -359,9 +359,8 @@ int runRoundtrip(int &argc, char **argv, const QString &label, const QString &ho
     const double whole = median(wholeMs);
     const double ratio = whole / floor;
     std::printf("%-9s %8zu %12lld %10.1f %10.1f %7.3f  %-7s %s%s\n", qPrintable(label), branches.size(),
-                static_cast<long long>(goodsPerBranch), floor, whole, ratio,
-                ratio <= kRatioTarget ? "met" : "MISSED", qPrintable(lastSignals.text()),
-                lastSignals.onlyOneReset() ? "" : "  (WRONG)");
+                static_cast<long long>(goodsPerBranch), floor, whole, ratio, ratio <= kRatioTarget ? "met" : "MISSED",
+                qPrintable(lastSignals.text()), lastSignals.onlyOneReset() ? "" : "  (WRONG)");
     std::fflush(stdout);
     return 0;
 }
@@ -540,8 +539,8 @@ int runMerge(int &argc, char **argv, int branchCount, int rowCount)
     }
 
     std::printf("%-20s %12s %16s %10s %10s  %-7s %s\n",
-                qPrintable(QStringLiteral("merge %1 x %2").arg(branchCount).arg(rowCount)), "rows/s",
-                "incl. enable", "enable ms", "paint ms", "target", "grid signals, DisableControls to first paint");
+                qPrintable(QStringLiteral("merge %1 x %2").arg(branchCount).arg(rowCount)), "rows/s", "incl. enable",
+                "enable ms", "paint ms", "target", "grid signals, DisableControls to first paint");
     const char *what[2] = {"no sort index", "sort index on NAME"};
     for (const int k : {0, 1}) {
         const double r = median(rate[k]);
@@ -568,9 +567,10 @@ void quietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
 
 [[noreturn]] void usage()
 {
-    std::fprintf(stderr, "usage: bench_stock roundtrip --header\n"
-                         "       bench_stock roundtrip --label <mode> --host <DB IP> <branch.fdb>...\n"
-                         "       bench_stock merge [--branches N] [--rows M]\n");
+    std::fprintf(stderr,
+                 "usage: bench_stock roundtrip --header\n"
+                 "       bench_stock roundtrip --label <mode> --host <DB IP> <branch.fdb>...\n"
+                 "       bench_stock merge [--branches N] [--rows M]\n");
     std::exit(2);
 }
 

@@ -52,8 +52,8 @@ bool parseHexWord(const QString &text, qsizetype from, std::uint16_t &word)
 // Logs the name (never the value) of a bad secret and fails with the same text.
 [[noreturn]] void invalidSecret(const char *key)
 {
-    const QString text = QStringLiteral("Invalid secret setting %1/%2.")
-                             .arg(QLatin1String(kSecretSectionCipher), QLatin1String(key));
+    const QString text =
+        QStringLiteral("Invalid secret setting %1/%2.").arg(QLatin1String(kSecretSectionCipher), QLatin1String(key));
     if (CommLogger) {
         try {
             CommLogger->log(logError, text);
@@ -74,8 +74,7 @@ QString cipherSecret(const char *key, const char *defaultValue)
         if (CommLogger) {
             try {
                 CommLogger->log(logError, QStringLiteral("Cannot read the secret settings: ") + e.message());
-            } catch (...) {
-            }
+            } catch (...) {}
         }
         throw;
     }

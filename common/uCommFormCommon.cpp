@@ -98,8 +98,7 @@ bool CommFormCreate(RCommFormStat &stat, const std::function<void()> &work)
     return true;
 }
 
-bool CommFormShow(QWidget *form, const QShowEvent *event, RCommFormStat &stat,
-                  const std::function<void()> &work)
+bool CommFormShow(QWidget *form, const QShowEvent *event, RCommFormStat &stat, const std::function<void()> &work)
 {
     if (event && event->spontaneous())
         return false;

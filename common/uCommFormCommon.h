@@ -63,5 +63,4 @@ bool CommFormCreate(RCommFormStat &stat, const std::function<void()> &work);
 // window system makes on its own (a window restored from the task bar) are not the form's
 // show and do nothing. An exception from `work` is shown and leaves the show unfinished
 // (IsReady stays false). True when the work ran to its end.
-bool CommFormShow(QWidget *form, const QShowEvent *event, RCommFormStat &stat,
-                  const std::function<void()> &work);
+bool CommFormShow(QWidget *form, const QShowEvent *event, RCommFormStat &stat, const std::function<void()> &work);

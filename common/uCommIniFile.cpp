@@ -409,12 +409,10 @@ void TCommIniFile::runReported(const std::function<void()> &work) const
         // not take its place.
         try {
             CommLogger->log(logError, text);
-        } catch (...) {
-        }
+        } catch (...) {}
         try {
             CommLogger->msg(logError, text);
-        } catch (...) {
-        }
+        } catch (...) {}
     };
     try {
         work();

@@ -19,13 +19,13 @@ class TCommIniFile;
 // One key of a section's key table.
 struct RCommINIValue
 {
-    QString sKey_;          // upper-cased A to Z when registered
-    QString sDefValue_;     // used whenever the current value is empty
-    QString sInitDefValue_; // the value of a key the file does not hold
-    bool isEnc_ = false;    // stored encrypted
+    QString sKey_;            // upper-cased A to Z when registered
+    QString sDefValue_;       // used whenever the current value is empty
+    QString sInitDefValue_;   // the value of a key the file does not hold
+    bool isEnc_ = false;      // stored encrypted
     bool isReadOnly_ = false; // read, never written
-    bool isNew_ = false;    // the last read did not find the key (true until a read does)
-    QString sRawValue_;     // the current value (decrypted)
+    bool isNew_ = false;      // the last read did not find the key (true until a read does)
+    QString sRawValue_;       // the current value (decrypted)
 };
 
 // Indexed by key index.

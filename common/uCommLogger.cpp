@@ -163,7 +163,7 @@ QString TCommLogger::log(ECommLogLevel lvl, const QString &msg)
         guard.lock();
     const QString fileName = logFileName(lvl == logDebug ? QStringLiteral(".debug") : QStringLiteral(".log"));
     const QString line = sExecFilename_ + u'|' + QString::number(::getpid()) + u'|' + QString::number(::gettid()) + u'|'
-                         + timeStamp() + u'|' + levelTag(lvl) + msg;
+        + timeStamp() + u'|' + levelTag(lvl) + msg;
     writeLine(fileName, line);
     return msg;
 }

@@ -101,7 +101,8 @@ public:
     {
         return msg(lvl, format, FormatArgs(args));
     }
-    QString msg(ECommLogLevel lvl, const QString &sCaption, const QString &format, std::initializer_list<FormatArg> args)
+    QString msg(ECommLogLevel lvl, const QString &sCaption, const QString &format,
+                std::initializer_list<FormatArg> args)
     {
         return msg(lvl, sCaption, format, FormatArgs(args));
     }

@@ -53,8 +53,7 @@ bool parseMessageLine(const QString &rawLine, int &number, QString &text)
 
 } // namespace
 
-int TCommMsg::LoadMessageOrRaise(const QString &sLangFilename, int nLastMsgNo, bool forceReload,
-                                 bool checkMsgBound)
+int TCommMsg::LoadMessageOrRaise(const QString &sLangFilename, int nLastMsgNo, bool forceReload, bool checkMsgBound)
 {
     if (!isFile(sLangFilename))
         throw Exception(QStringLiteral("TCommMsg.LoadMessageOrRaise: Language file not found. \"") + sLangFilename

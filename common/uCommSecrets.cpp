@@ -46,6 +46,5 @@ RCommDbCredentials FirebirdCredentials()
 
 QString EncryptFirebirdPassword(const QString &password)
 {
-    return withCipher(
-        [&](TCommCrypto &cipher) { return cipher.Encrypt(kFirebirdPasswordCryptoKey, password, true); });
+    return withCipher([&](TCommCrypto &cipher) { return cipher.Encrypt(kFirebirdPasswordCryptoKey, password, true); });
 }

@@ -28,10 +28,7 @@ public:
             bits_[code / 64] |= std::uint64_t(1) << (code % 64);
         return *this;
     }
-    constexpr bool contains(char16_t ch) const
-    {
-        return ch < 256 && (bits_[ch / 64] >> (ch % 64)) & 1u;
-    }
+    constexpr bool contains(char16_t ch) const { return ch < 256 && (bits_[ch / 64] >> (ch % 64)) & 1u; }
     constexpr bool contains(QChar ch) const { return contains(ch.unicode()); }
 
 private:

@@ -143,7 +143,7 @@ QString TCommDB::CaseSQL(TCommStringPairArray &aStringPairArray, const QString &
     QString result = QStringLiteral("CASE ") + sFieldName + QLatin1Char(' ');
     for (const RCommStringPair &pair : std::as_const(aStringPairArray)) {
         result += QStringLiteral("WHEN ") + (keyQuote ? QuotedStr(pair.Key) : pair.Key) + QStringLiteral(" THEN ")
-                  + (valueQuote ? QuotedStr(pair.Value) : pair.Value) + QLatin1Char(' ');
+            + (valueQuote ? QuotedStr(pair.Value) : pair.Value) + QLatin1Char(' ');
     }
     result += QStringLiteral("ELSE ") + none + QLatin1Char(' ');
     result += QStringLiteral("END ");
@@ -158,8 +158,8 @@ QString TCommDB::GetValueFromTable(SqlQuery &_QR, const QString &sTable, const Q
 {
     QString result = sDefValue;
     QString sql = QStringLiteral("SELECT ") + sGetField + QLatin1Char(' ') + QStringLiteral("FROM ") + sTable
-                  + QLatin1Char(' ') + QStringLiteral("WHERE ") + sKeyField + QStringLiteral(" = ") + QuotedStr(sValue)
-                  + QLatin1Char(' ');
+        + QLatin1Char(' ') + QStringLiteral("WHERE ") + sKeyField + QStringLiteral(" = ") + QuotedStr(sValue)
+        + QLatin1Char(' ');
     if (!sWhere.isEmpty())
         sql += sWhere;
     DM_->RunSQL(_QR, sql);
@@ -249,8 +249,7 @@ TDateTime TCommDB::QueryFieldAsDatetime(const DataSet &q, int nFieldPos, TDateTi
     return readField(q, nFieldPos, defVal, [](const Field &f) { return f.asDateTime(); });
 }
 
-void TCommDB::CheckAndAddParam(SqlQuery &_QR, FieldType aFldType, const QString &sFieldName,
-                               ParamDirection aParamType)
+void TCommDB::CheckAndAddParam(SqlQuery &_QR, FieldType aFldType, const QString &sFieldName, ParamDirection aParamType)
 {
     if (!_QR.findParam(sFieldName))
         _QR.addParam(sFieldName, aFldType, aParamType);
@@ -287,7 +286,7 @@ QString TCommDB::maxValueSQL(const QString &sTable, const QString &sGetField, co
                              const QString &defValue, const QString &sWhere)
 {
     QString sql = QStringLiteral("SELECT COALESCE(MAX(CAST(") + sGetField + castPiece + defValue + QStringLiteral(") ")
-                  + QStringLiteral("FROM ") + sTable + QLatin1Char(' ');
+        + QStringLiteral("FROM ") + sTable + QLatin1Char(' ');
     if (!sWhere.isEmpty())
         sql += QStringLiteral("WHERE ") + sWhere;
     return sql;
@@ -336,8 +335,7 @@ bool TCommDB::runNameList(SqlQuery &_QR, const QString &sql, RCommTablenameList 
     if (_QR.recordCount() <= 0)
         return false;
     nameList.reserve(_QR.recordCount());
-    for (_QR.first(); !_QR.eof(); _QR.next())
-    {
+    for (_QR.first(); !_QR.eof(); _QR.next()) {
         const QString name = QueryFieldAsString(_QR, 0, QString());
         nameList.append(trimNames ? trimRightText(name) : name);
     }

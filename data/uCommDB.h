@@ -28,7 +28,7 @@ struct RCommFieldSchema
     QString sName;
     QString sType;
     bool isNotNull = false;
-    std::int16_t nLength = 0;     // storage bytes
+    std::int16_t nLength = 0; // storage bytes
     std::int16_t nScale = 0;
     std::int16_t nCharLength = 0; // characters, for character columns
     bool used = false;            // the caller's own flag
@@ -100,8 +100,8 @@ public:
     // A negative length gives "". A failing next-value query reaches the caller.
     virtual QString GetNextIntValueStr(SqlQuery &_QR, int nLength, const QString &sTable, const QString &sGetField,
                                        std::int32_t iBaseValue, const QString &sWhere);
-    virtual QString GetNextInt64ValueStr(SqlQuery &_QR, int nLength, const QString &sTable,
-                                         const QString &sGetField, std::int64_t iBaseValue, const QString &sWhere);
+    virtual QString GetNextInt64ValueStr(SqlQuery &_QR, int nLength, const QString &sTable, const QString &sGetField,
+                                         std::int64_t iBaseValue, const QString &sWhere);
 
     // An expression mapping the values of sFieldName (CASE ... END, or SWITCH for MS Access).
     virtual QString CaseSQL(TCommStringPairArray &aStringPairArray, const QString &sFieldName, bool keyQuote,
@@ -109,9 +109,8 @@ public:
 
     // The first column of the first row of "SELECT sGetField FROM sTable WHERE sKeyField = 'sValue' "
     // + sWhere, or sDefValue when there is no row or the value is NULL or empty.
-    QString GetValueFromTable(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
-                              const QString &sKeyField, const QString &sValue, const QString &sDefValue,
-                              const QString &sWhere);
+    QString GetValueFromTable(SqlQuery &_QR, const QString &sTable, const QString &sGetField, const QString &sKeyField,
+                              const QString &sValue, const QString &sDefValue, const QString &sWhere);
 
     // --- Static helpers ---
     // Doubles every single quote; adds no enclosing quotes.

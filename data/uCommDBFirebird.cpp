@@ -26,8 +26,9 @@ QString TCommDBFirebird::GetPingSQL()
 
 QString TCommDBFirebird::GetGenerator(SqlQuery &_QR, const QString &sGeneratorName, int nIncrement)
 {
-    DM_->RunSQL(_QR, QStringLiteral("SELECT GEN_ID ( ") + sGeneratorName + QStringLiteral(", ")
-                         + QString::number(nIncrement) + QStringLiteral(" ) FROM RDB$DATABASE"));
+    DM_->RunSQL(_QR,
+                QStringLiteral("SELECT GEN_ID ( ") + sGeneratorName + QStringLiteral(", ") + QString::number(nIncrement)
+                    + QStringLiteral(" ) FROM RDB$DATABASE"));
     if (_QR.recordCount() <= 0) {
         throw Exception(DM_->GetErrorMessageTitle() + QStringLiteral(".GetGenerator: Cannot get value from generator ")
                         + sGeneratorName + QLatin1Char('.'));
@@ -37,16 +38,17 @@ QString TCommDBFirebird::GetGenerator(SqlQuery &_QR, const QString &sGeneratorNa
 
 void TCommDBFirebird::SetGenerator(SqlQuery &_QR, const QString &sGeneratorName, int nInit)
 {
-    DM_->RunSQL(_QR, QStringLiteral("SET GENERATOR  ") + sGeneratorName + QStringLiteral(" TO ")
-                         + QString::number(nInit) + QLatin1Char(' '));
+    DM_->RunSQL(_QR,
+                QStringLiteral("SET GENERATOR  ") + sGeneratorName + QStringLiteral(" TO ") + QString::number(nInit)
+                    + QLatin1Char(' '));
 }
 
 std::int32_t TCommDBFirebird::GetMaxIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
                                              std::int32_t iDefValue, const QString &sWhere)
 {
-    return runMaxInt(_QR,
-                     maxValueSQL(sTable, sGetField, QStringLiteral(" AS INTEGER)),"), QString::number(iDefValue), sWhere),
-                     iDefValue);
+    return runMaxInt(
+        _QR, maxValueSQL(sTable, sGetField, QStringLiteral(" AS INTEGER)),"), QString::number(iDefValue), sWhere),
+        iDefValue);
 }
 
 std::int32_t TCommDBFirebird::GetNextIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
@@ -58,9 +60,9 @@ std::int32_t TCommDBFirebird::GetNextIntValue(SqlQuery &_QR, const QString &sTab
 std::int64_t TCommDBFirebird::GetMaxInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
                                                std::int64_t iDefValue, const QString &sWhere)
 {
-    return runMaxInt64(_QR,
-                       maxValueSQL(sTable, sGetField, QStringLiteral(" AS BIGINT)),"), QString::number(iDefValue), sWhere),
-                       iDefValue);
+    return runMaxInt64(
+        _QR, maxValueSQL(sTable, sGetField, QStringLiteral(" AS BIGINT)),"), QString::number(iDefValue), sWhere),
+        iDefValue);
 }
 
 std::int64_t TCommDBFirebird::GetNextInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
@@ -73,7 +75,8 @@ bool TCommDBFirebird::GetTableSchema(SqlQuery &_QR, const QString &sTableName, R
                                      bool usedDefault)
 {
     fldInfo.clear();
-    DM_->RunSQL(_QR, kSchemaSQL + QuotedStr(sTableName) + QLatin1Char(' ') + QStringLiteral("ORDER BY RDB$FIELD_POSITION "));
+    DM_->RunSQL(_QR,
+                kSchemaSQL + QuotedStr(sTableName) + QLatin1Char(' ') + QStringLiteral("ORDER BY RDB$FIELD_POSITION "));
     if (_QR.recordCount() <= 0)
         return false;
     fldInfo.reserve(_QR.recordCount());
@@ -93,9 +96,10 @@ bool TCommDBFirebird::GetTableSchema(SqlQuery &_QR, const QString &sTableName, R
 
 bool TCommDBFirebird::ExistTable(SqlQuery &_QR, const QString &sTableName)
 {
-    DM_->RunSQL(_QR, QStringLiteral("SELECT FIRST 1 RDB$RELATION_NAME   FROM RDB$RELATION_FIELDS  WHERE "
-                                    "RDB$SYSTEM_FLAG = 0    AND RDB$VIEW_CONTEXT IS NULL    AND RDB$RELATION_NAME = ")
-                         + QuotedStr(sTableName));
+    DM_->RunSQL(_QR,
+                QStringLiteral("SELECT FIRST 1 RDB$RELATION_NAME   FROM RDB$RELATION_FIELDS  WHERE "
+                               "RDB$SYSTEM_FLAG = 0    AND RDB$VIEW_CONTEXT IS NULL    AND RDB$RELATION_NAME = ")
+                    + QuotedStr(sTableName));
     return _QR.recordCount() > 0;
 }
 
@@ -128,8 +132,9 @@ bool TCommDBFirebird::MoveFieldAfter(SqlQuery &_QR, const QString &sTableName, c
     // the previous one frees a place in front of it.
     const int position = (fieldIndex >= 0 && fieldIndex < prevIndex) ? prevIndex + 1 : prevIndex + 2;
     try {
-        DM_->RunSQL(_QR, QStringLiteral("ALTER TABLE ") + sTableName + QLatin1Char(' ') + QStringLiteral("ALTER COLUMN ")
-                             + sFieldname + QStringLiteral(" POSITION ") + QString::number(position) + QLatin1Char(' '));
+        DM_->RunSQL(_QR,
+                    QStringLiteral("ALTER TABLE ") + sTableName + QLatin1Char(' ') + QStringLiteral("ALTER COLUMN ")
+                        + sFieldname + QStringLiteral(" POSITION ") + QString::number(position) + QLatin1Char(' '));
     } catch (const std::exception &) {
         return false;
     }
@@ -138,20 +143,22 @@ bool TCommDBFirebird::MoveFieldAfter(SqlQuery &_QR, const QString &sTableName, c
 
 bool TCommDBFirebird::SetNullIfBlank(SqlQuery &_QR, const QString &sTable, const QString &sField)
 {
-    DM_->RunSQL(_QR, QStringLiteral("SELECT CASE WHEN f.RDB$FIELD_TYPE in (261,11,27,10,16,8,9,7,12,13,35) THEN 1 ELSE "
-                                    "0 END AS FLAG   FROM RDB$RELATION_FIELDS r LEFT JOIN RDB$FIELDS f ON "
-                                    "r.RDB$FIELD_SOURCE = f.RDB$FIELD_NAME WHERE r.RDB$RELATION_NAME = ")
-                         + QuotedStr(sTable) + QLatin1Char(' ') + QStringLiteral("  AND r.RDB$FIELD_NAME = ")
-                         + QuotedStr(sField) + QLatin1Char(' '));
+    DM_->RunSQL(_QR,
+                QStringLiteral("SELECT CASE WHEN f.RDB$FIELD_TYPE in (261,11,27,10,16,8,9,7,12,13,35) THEN 1 ELSE "
+                               "0 END AS FLAG   FROM RDB$RELATION_FIELDS r LEFT JOIN RDB$FIELDS f ON "
+                               "r.RDB$FIELD_SOURCE = f.RDB$FIELD_NAME WHERE r.RDB$RELATION_NAME = ")
+                    + QuotedStr(sTable) + QLatin1Char(' ') + QStringLiteral("  AND r.RDB$FIELD_NAME = ")
+                    + QuotedStr(sField) + QLatin1Char(' '));
     return _QR.recordCount() > 0 && QueryFieldAsInteger(_QR, 0, 0) == 1;
 }
 
 QString TCommDBFirebird::GetPrimaryKeyName(SqlQuery &_QR, const QString &sTableName)
 {
-    DM_->RunSQL(_QR, QStringLiteral("SELECT RDB$CONSTRAINT_NAME FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = ")
-                         + QuotedStr(upperCaseAZ(sTableName)) + QLatin1Char(' ')
-                         + QStringLiteral("AND RDB$CONSTRAINT_TYPE = ") + QuotedStr(QStringLiteral("PRIMARY KEY"))
-                         + QLatin1Char(' '));
+    DM_->RunSQL(_QR,
+                QStringLiteral("SELECT RDB$CONSTRAINT_NAME FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = ")
+                    + QuotedStr(upperCaseAZ(sTableName)) + QLatin1Char(' ')
+                    + QStringLiteral("AND RDB$CONSTRAINT_TYPE = ") + QuotedStr(QStringLiteral("PRIMARY KEY"))
+                    + QLatin1Char(' '));
     if (_QR.recordCount() <= 0)
         return QString();
     return trimRightText(QueryFieldAsString(_QR, 0, QString()));
@@ -187,17 +194,20 @@ bool TCommDBFirebird::alterNullFlag(SqlQuery &_QR, const QString &sTableName, co
     const QString table = QuotedStr(upperCaseAZ(sTableName));
     const QString field = QuotedStr(upperCaseAZ(sFieldName));
     if (GetEngineMajorVersion(_QR) < 3) {
-        DM_->RunSQL(_QR, QStringLiteral("UPDATE RDB$RELATION_FIELDS SET RDB$NULL_FLAG = ")
-                             + (notNull ? QStringLiteral("1") : QStringLiteral("NULL"))
-                             + QStringLiteral(" WHERE RDB$RELATION_NAME = ") + table + QLatin1Char(' ')
-                             + QStringLiteral("AND RDB$FIELD_NAME = ") + field + QLatin1Char(' '));
+        DM_->RunSQL(_QR,
+                    QStringLiteral("UPDATE RDB$RELATION_FIELDS SET RDB$NULL_FLAG = ")
+                        + (notNull ? QStringLiteral("1") : QStringLiteral("NULL"))
+                        + QStringLiteral(" WHERE RDB$RELATION_NAME = ") + table + QLatin1Char(' ')
+                        + QStringLiteral("AND RDB$FIELD_NAME = ") + field + QLatin1Char(' '));
         return _QR.rowsAffected() > 0;
     }
-    DM_->RunSQL(_QR, QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ") + table
-                         + QStringLiteral(" AND RDB$FIELD_NAME = ") + field);
+    DM_->RunSQL(_QR,
+                QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ") + table
+                    + QStringLiteral(" AND RDB$FIELD_NAME = ") + field);
     if (_QR.recordCount() <= 0)
         return false;
-    DM_->RunSQL(_QR, QStringLiteral("ALTER TABLE ") + sTableName + QStringLiteral(" ALTER ") + sFieldName
-                         + (notNull ? QStringLiteral(" SET NOT NULL") : QStringLiteral(" DROP NOT NULL")));
+    DM_->RunSQL(_QR,
+                QStringLiteral("ALTER TABLE ") + sTableName + QStringLiteral(" ALTER ") + sFieldName
+                    + (notNull ? QStringLiteral(" SET NOT NULL") : QStringLiteral(" DROP NOT NULL")));
     return true;
 }

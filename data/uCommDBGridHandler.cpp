@@ -65,17 +65,15 @@ TCommDBGridHandler::TCommDBGridHandler(DbGrid *aGrid, bool activate, bool isMemo
     aGrid->setOnKeyPress([this](QChar &ch) { gridKeyPress(ch); });
     aGrid->setOnMouseMove([this](Qt::KeyboardModifiers m, const QPoint &pos) { gridMouseMove(m, pos); });
 
-    connections_.push_back(QObject::connect(aGrid, &DbGrid::titleClicked, aGrid,
-                                            [this](const QString &name) { titleClicked(name); }));
+    connections_.push_back(
+        QObject::connect(aGrid, &DbGrid::titleClicked, aGrid, [this](const QString &name) { titleClicked(name); }));
     QAbstractItemModel *model = aGrid->dataSetModel();
-    connections_.push_back(QObject::connect(model, &QAbstractItemModel::columnsInserted, aGrid,
-                                            [this](const QModelIndex &, int first, int last) {
-                                                columnsInserted(first, last);
-                                            }));
-    connections_.push_back(QObject::connect(model, &QAbstractItemModel::columnsRemoved, aGrid,
-                                            [this](const QModelIndex &, int first, int last) {
-                                                columnsRemoved(first, last);
-                                            }));
+    connections_.push_back(
+        QObject::connect(model, &QAbstractItemModel::columnsInserted, aGrid,
+                         [this](const QModelIndex &, int first, int last) { columnsInserted(first, last); }));
+    connections_.push_back(
+        QObject::connect(model, &QAbstractItemModel::columnsRemoved, aGrid,
+                         [this](const QModelIndex &, int first, int last) { columnsRemoved(first, last); }));
     connections_.push_back(QObject::connect(model, &QAbstractItemModel::columnsMoved, aGrid,
                                             [this](const QModelIndex &, int start, int end, const QModelIndex &,
                                                    int destination) { columnsMoved(start, end, destination); }));

@@ -97,9 +97,9 @@ public:
     bool IsLastRow() const;
     bool IsValidRowIndex(int ARowIdx) const;
     int GetRowIndex() const;
-    void SetRowIndex(int ANewRow);   // never raises
+    void SetRowIndex(int ANewRow); // never raises
     int GetRecNo() const;
-    void SetRecNo(int nNewRecNo);    // never raises
+    void SetRecNo(int nNewRecNo); // never raises
     bool IsValidColIndex(int ANewCol) const;
     int GetColIndex() const;
     void SetColIndex(int ANewCol);
@@ -114,8 +114,8 @@ public:
     bool GetUseColTabStop(int ACol) const;
     // With ViewColTabStop, titles of tab-stop columns are bold and the others not.
     void ApplyGridTabStopOptions();
-    void SavePosition(int nDiffRecNo);       // never raises
-    void RestorePosition();                  // never raises
+    void SavePosition(int nDiffRecNo);          // never raises
+    void RestorePosition();                     // never raises
     bool IsSavedPosition(bool andColumn) const; // False on any error
 
     bool ViewColTabStop() const { return viewColTabStop_; }

@@ -14,7 +14,7 @@ namespace {
 QString maxSQL(const QString &conversion, const QString &sTable, const QString &sGetField, const QString &sWhere)
 {
     QString sql = QStringLiteral("SELECT MAX(") + conversion + QLatin1Char('(') + sGetField + QStringLiteral(")) ")
-                  + QStringLiteral("FROM ") + sTable + QLatin1Char(' ');
+        + QStringLiteral("FROM ") + sTable + QLatin1Char(' ');
     if (!sWhere.isEmpty())
         sql += QStringLiteral("WHERE ") + sWhere;
     return sql;
@@ -52,7 +52,7 @@ std::int32_t TCommDBMDB::GetMaxIntValue(SqlQuery &_QR, const QString &sTable, co
 }
 
 std::int32_t TCommDBMDB::GetNextIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
-                                               std::int32_t iBaseValue, const QString &sWhere)
+                                         std::int32_t iBaseValue, const QString &sWhere)
 {
     return plusOne(GetMaxIntValue(_QR, sTable, sGetField, minusOne(iBaseValue), sWhere));
 }
@@ -64,7 +64,7 @@ std::int64_t TCommDBMDB::GetMaxInt64Value(SqlQuery &_QR, const QString &sTable, 
 }
 
 std::int64_t TCommDBMDB::GetNextInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
-                                                 std::int64_t iBaseValue, const QString &sWhere)
+                                           std::int64_t iBaseValue, const QString &sWhere)
 {
     return plusOne(GetMaxInt64Value(_QR, sTable, sGetField, minusOne(iBaseValue), sWhere));
 }
@@ -76,9 +76,10 @@ bool TCommDBMDB::GetTableSchema(SqlQuery &, const QString &, RCommTableSchema &,
 
 bool TCommDBMDB::ExistTable(SqlQuery &_QR, const QString &sTableName)
 {
-    DM_->RunSQL(_QR, QStringLiteral("SELECT TOP 1 NAME ") + QStringLiteral("FROM MSysObjects ")
-                         + QStringLiteral("WHERE NAME = ") + QuotedStr(sTableName) + QLatin1Char(' ')
-                         + QStringLiteral("AND TYPE = 1 "));
+    DM_->RunSQL(_QR,
+                QStringLiteral("SELECT TOP 1 NAME ") + QStringLiteral("FROM MSysObjects ")
+                    + QStringLiteral("WHERE NAME = ") + QuotedStr(sTableName) + QLatin1Char(' ')
+                    + QStringLiteral("AND TYPE = 1 "));
     return _QR.recordCount() > 0;
 }
 
@@ -177,12 +178,12 @@ QString TCommDBMDB::CaseSQL(TCommStringPairArray &aStringPairArray, const QStrin
         return TCommDB::CaseSQL(aStringPairArray, sFieldName, keyQuote, valueQuote, sNoneValue);
     QString result = QStringLiteral("SWITCH ( ");
     for (const RCommStringPair &pair : std::as_const(aStringPairArray)) {
-        result += sFieldName + QStringLiteral(" = ") + (keyQuote ? QuotedStr(pair.Key) : pair.Key) + QStringLiteral(", ")
-                  + (valueQuote ? QuotedStr(pair.Value) : pair.Value) + QStringLiteral(", ");
+        result += sFieldName + QStringLiteral(" = ") + (keyQuote ? QuotedStr(pair.Key) : pair.Key)
+            + QStringLiteral(", ") + (valueQuote ? QuotedStr(pair.Value) : pair.Value) + QStringLiteral(", ");
     }
     // The catch-all is true for every non-NULL value, so a NULL column gives NULL, not the default.
     result += sFieldName + QStringLiteral(" = ") + sFieldName + QStringLiteral(", ")
-              + (valueQuote ? QuotedStr(sNoneValue) : sNoneValue) + QLatin1Char(' ');
+        + (valueQuote ? QuotedStr(sNoneValue) : sNoneValue) + QLatin1Char(' ');
     result += QStringLiteral(") ");
     return result;
 }

@@ -29,29 +29,29 @@ void TCommDBMySQL::SetGenerator(SqlQuery &, const QString &, int)
 }
 
 std::int32_t TCommDBMySQL::GetMaxIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
-                                              std::int32_t iDefValue, const QString &sWhere)
+                                          std::int32_t iDefValue, const QString &sWhere)
 {
-    return runMaxInt(_QR,
-                     maxValueSQL(sTable, sGetField, QStringLiteral(" AS UNSIGNED)),"), QString::number(iDefValue), sWhere),
-                     iDefValue);
+    return runMaxInt(
+        _QR, maxValueSQL(sTable, sGetField, QStringLiteral(" AS UNSIGNED)),"), QString::number(iDefValue), sWhere),
+        iDefValue);
 }
 
 std::int32_t TCommDBMySQL::GetNextIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
-                                               std::int32_t iBaseValue, const QString &sWhere)
+                                           std::int32_t iBaseValue, const QString &sWhere)
 {
     return plusOne(GetMaxIntValue(_QR, sTable, sGetField, minusOne(iBaseValue), sWhere));
 }
 
 std::int64_t TCommDBMySQL::GetMaxInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
-                                                std::int64_t iDefValue, const QString &sWhere)
+                                            std::int64_t iDefValue, const QString &sWhere)
 {
-    return runMaxInt64(_QR,
-                       maxValueSQL(sTable, sGetField, QStringLiteral(" AS DECIMAL(20))),"), QString::number(iDefValue), sWhere),
-                       iDefValue);
+    return runMaxInt64(
+        _QR, maxValueSQL(sTable, sGetField, QStringLiteral(" AS DECIMAL(20))),"), QString::number(iDefValue), sWhere),
+        iDefValue);
 }
 
 std::int64_t TCommDBMySQL::GetNextInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
-                                                 std::int64_t iBaseValue, const QString &sWhere)
+                                             std::int64_t iBaseValue, const QString &sWhere)
 {
     return plusOne(GetMaxInt64Value(_QR, sTable, sGetField, minusOne(iBaseValue), sWhere));
 }
@@ -63,17 +63,19 @@ bool TCommDBMySQL::GetTableSchema(SqlQuery &, const QString &, RCommTableSchema 
 
 bool TCommDBMySQL::ExistTable(SqlQuery &_QR, const QString &sTableName)
 {
-    DM_->RunSQL(_QR, QStringLiteral("SELECT TABLE_NAME ") + QStringLiteral("FROM Information_schema.tables  ")
-                         + QStringLiteral("WHERE TABLE_SCHEMA = ") + quotedDatabase() + QLatin1Char(' ')
-                         + QStringLiteral("AND TABLE_NAME = ") + QuotedStr(sTableName) + QLatin1Char(' ')
-                         + QStringLiteral("LIMIT 1 "));
+    DM_->RunSQL(_QR,
+                QStringLiteral("SELECT TABLE_NAME ") + QStringLiteral("FROM Information_schema.tables  ")
+                    + QStringLiteral("WHERE TABLE_SCHEMA = ") + quotedDatabase() + QLatin1Char(' ')
+                    + QStringLiteral("AND TABLE_NAME = ") + QuotedStr(sTableName) + QLatin1Char(' ')
+                    + QStringLiteral("LIMIT 1 "));
     return _QR.recordCount() > 0;
 }
 
 bool TCommDBMySQL::GetTablenameList(SqlQuery &_QR, RCommTablenameList &nameList)
 {
     return runNameList(_QR,
-                       QStringLiteral("SELECT DISTINCT TABLE_NAME ") + QStringLiteral("FROM Information_schema.tables  ")
+                       QStringLiteral("SELECT DISTINCT TABLE_NAME ")
+                           + QStringLiteral("FROM Information_schema.tables  ")
                            + QStringLiteral("WHERE TABLE_SCHEMA = ") + quotedDatabase() + QLatin1Char(' ')
                            + QStringLiteral("ORDER BY TABLE_NAME "),
                        nameList, false);

@@ -31,9 +31,9 @@ void TCommDBSqlServer::SetGenerator(SqlQuery &, const QString &, int)
 std::int32_t TCommDBSqlServer::GetMaxIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
                                               std::int32_t iDefValue, const QString &sWhere)
 {
-    return runMaxInt(_QR,
-                     maxValueSQL(sTable, sGetField, QStringLiteral(" AS INTEGER)),"), QString::number(iDefValue), sWhere),
-                     iDefValue);
+    return runMaxInt(
+        _QR, maxValueSQL(sTable, sGetField, QStringLiteral(" AS INTEGER)),"), QString::number(iDefValue), sWhere),
+        iDefValue);
 }
 
 std::int32_t TCommDBSqlServer::GetNextIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
@@ -45,9 +45,9 @@ std::int32_t TCommDBSqlServer::GetNextIntValue(SqlQuery &_QR, const QString &sTa
 std::int64_t TCommDBSqlServer::GetMaxInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
                                                 std::int64_t iDefValue, const QString &sWhere)
 {
-    return runMaxInt64(_QR,
-                       maxValueSQL(sTable, sGetField, QStringLiteral(" AS BIGINT)),"), QString::number(iDefValue), sWhere),
-                       iDefValue);
+    return runMaxInt64(
+        _QR, maxValueSQL(sTable, sGetField, QStringLiteral(" AS BIGINT)),"), QString::number(iDefValue), sWhere),
+        iDefValue);
 }
 
 std::int64_t TCommDBSqlServer::GetNextInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
@@ -63,10 +63,10 @@ bool TCommDBSqlServer::GetTableSchema(SqlQuery &, const QString &, RCommTableSch
 
 bool TCommDBSqlServer::ExistTable(SqlQuery &_QR, const QString &sTableName)
 {
-    DM_->RunSQL(_QR, QStringLiteral("SELECT TOP 1 TABLE_NAME ") + QStringLiteral("FROM INFORMATION_SCHEMA.TABLES ")
-                         + QStringLiteral("WHERE TABLE_TYPE = ") + QuotedStr(QStringLiteral("BASE TABLE"))
-                         + QLatin1Char(' ') + QStringLiteral("AND TABLE_NAME = ") + QuotedStr(sTableName)
-                         + QLatin1Char(' '));
+    DM_->RunSQL(_QR,
+                QStringLiteral("SELECT TOP 1 TABLE_NAME ") + QStringLiteral("FROM INFORMATION_SCHEMA.TABLES ")
+                    + QStringLiteral("WHERE TABLE_TYPE = ") + QuotedStr(QStringLiteral("BASE TABLE")) + QLatin1Char(' ')
+                    + QStringLiteral("AND TABLE_NAME = ") + QuotedStr(sTableName) + QLatin1Char(' '));
     return _QR.recordCount() > 0;
 }
 

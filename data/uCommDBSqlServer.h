@@ -13,16 +13,15 @@ public:
     QString GetPingSQL() override;
     QString GetGenerator(SqlQuery &_QR, const QString &sGeneratorName, int nIncrement) override;
     void SetGenerator(SqlQuery &_QR, const QString &sGeneratorName, int nInit) override;
-    std::int32_t GetMaxIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
-                                std::int32_t iDefValue, const QString &sWhere) override;
+    std::int32_t GetMaxIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField, std::int32_t iDefValue,
+                                const QString &sWhere) override;
     std::int32_t GetNextIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
                                  std::int32_t iBaseValue, const QString &sWhere) override;
     std::int64_t GetMaxInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
                                   std::int64_t iDefValue, const QString &sWhere) override;
     std::int64_t GetNextInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
                                    std::int64_t iBaseValue, const QString &sWhere) override;
-    bool GetTableSchema(SqlQuery &_QR, const QString &sTableName, RCommTableSchema &fldInfo,
-                        bool usedDefault) override;
+    bool GetTableSchema(SqlQuery &_QR, const QString &sTableName, RCommTableSchema &fldInfo, bool usedDefault) override;
     bool ExistTable(SqlQuery &_QR, const QString &sTableName) override;
     bool GetTablenameList(SqlQuery &_QR, RCommTablenameList &nameList) override;
     bool MoveFieldAfter(SqlQuery &_QR, const QString &sTableName, const QString &sFieldname,

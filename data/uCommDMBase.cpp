@@ -24,8 +24,8 @@ constexpr int kDefaultConnectTimeoutMs = 5000;
 
 // Backslashes in literals would let a value break out of its quotes; with this mode a quote is
 // only ever escaped by doubling it, as every literal here is written.
-const QString kMySqlSessionMode = QStringLiteral(
-    "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode,''), 'NO_BACKSLASH_ESCAPES')");
+const QString kMySqlSessionMode =
+    QStringLiteral("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode,''), 'NO_BACKSLASH_ESCAPES')");
 
 // Logging must never replace the failure being reported (and Disconnect never raises).
 void logLine(ECommLogLevel lvl, const QString &text)
@@ -34,8 +34,7 @@ void logLine(ECommLogLevel lvl, const QString &text)
         return;
     try {
         CommLogger->log(lvl, text);
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
 }
 
 // The explicit format form: arguments are inserted as they are, so SQL holding "%" is kept.
@@ -45,16 +44,16 @@ void logFormat(ECommLogLevel lvl, const QString &format, const FormatArgs &args)
         return;
     try {
         CommLogger->log(lvl, format, args);
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
 }
 
 // The driver's coded errors (the two classes that carry a code).
 const DbError *codedError(const Exception &e)
 {
     const auto *error = dynamic_cast<const DbError *>(&e);
-    if (error && (error->className() == QLatin1String("EZSQLException")
-                  || error->className() == QLatin1String("EZDatabaseError")))
+    if (error
+        && (error->className() == QLatin1String("EZSQLException")
+            || error->className() == QLatin1String("EZDatabaseError")))
         return error;
     return nullptr;
 }
@@ -70,7 +69,8 @@ bool isQuery(const SqlQuery &q, const QString &sql)
 void checkBraced(const QString &attribute, const QString &value)
 {
     if (value.contains(QLatin1Char('}')))
-        throw Exception(QStringLiteral("TCommDMBase.SetDatabase: Invalid character in ") + attribute + QLatin1Char('.'));
+        throw Exception(QStringLiteral("TCommDMBase.SetDatabase: Invalid character in ") + attribute
+                        + QLatin1Char('.'));
 }
 
 QString braced(const QString &value)
@@ -133,11 +133,20 @@ void TCommDMBase::SetDBType(TCommDBType type)
 {
     std::unique_ptr<TCommDB> helper;
     switch (type) {
-    case tdbFireBird: helper = std::make_unique<TCommDBFirebird>(this); break;
-    case tdbSQLServer: helper = std::make_unique<TCommDBSqlServer>(this); break;
-    case tdbMySQL: helper = std::make_unique<TCommDBMySQL>(this); break;
-    case tdbMDB: helper = std::make_unique<TCommDBMDB>(this); break;
-    default: throw Exception(QStringLiteral("TCommDMBase.SetDBType: Unknown DB Type."));
+    case tdbFireBird:
+        helper = std::make_unique<TCommDBFirebird>(this);
+        break;
+    case tdbSQLServer:
+        helper = std::make_unique<TCommDBSqlServer>(this);
+        break;
+    case tdbMySQL:
+        helper = std::make_unique<TCommDBMySQL>(this);
+        break;
+    case tdbMDB:
+        helper = std::make_unique<TCommDBMDB>(this);
+        break;
+    default:
+        throw Exception(QStringLiteral("TCommDMBase.SetDBType: Unknown DB Type."));
     }
     // Read before anything changes: a settings failure leaves the module as it was.
     const RCommDbCredentials credentials = type == tdbFireBird ? FirebirdCredentials() : RCommDbCredentials();
@@ -263,9 +272,9 @@ void TCommDMBase::SetDatabase()
         checkBraced(QStringLiteral("Uid"), sDBUserID_);
         checkBraced(QStringLiteral("Pwd"), sDBPassword_);
         database = QStringLiteral("Driver={Microsoft Access Driver (*.mdb)};") + QStringLiteral("Dbq=") + braced(file)
-                   + QLatin1Char(';') + QStringLiteral("DefaultDir=") + braced(folder) + QLatin1Char(';')
-                   + QStringLiteral("Uid=") + braced(sDBUserID_) + QLatin1Char(';') + QStringLiteral("Pwd=")
-                   + braced(sDBPassword_) + QLatin1Char(';') + QStringLiteral("ExtendedAnsiSQL=1;");
+            + QLatin1Char(';') + QStringLiteral("DefaultDir=") + braced(folder) + QLatin1Char(';')
+            + QStringLiteral("Uid=") + braced(sDBUserID_) + QLatin1Char(';') + QStringLiteral("Pwd=")
+            + braced(sDBPassword_) + QLatin1Char(';') + QStringLiteral("ExtendedAnsiSQL=1;");
     } else if (aDBType_ == tdbSQLServer) {
         // The connection builds the FreeTDS text from these, each value in braces.
         checkBraced(QStringLiteral("SERVER"), trimText(sDBHostName_));
@@ -306,7 +315,7 @@ QString TCommDMBase::GetErrorMessageTitle()
     if (viewDBFilenameOnError_) {
         const QString database = aDBType_ == tdbMDB ? MaskPassword(connection_->database()) : connection_->database();
         title += QLatin1Char('[') + connection_->hostName()
-                 + (aDBType_ == tdbSQLServer ? QLatin1Char(':') : QLatin1Char('/')) + database + QLatin1Char(']');
+            + (aDBType_ == tdbSQLServer ? QLatin1Char(':') : QLatin1Char('/')) + database + QLatin1Char(']');
     }
     return title;
 }
@@ -340,7 +349,8 @@ void TCommDMBase::Connect(bool disconnFirst, int nRetryConn)
                 logFormat(logInfo, QStringLiteral("%s Fail Connect(%d). Error: %s"), {title, n, e.message()});
             }
         } catch (const std::exception &e) {
-            logFormat(logInfo, QStringLiteral("%s Fail Connect(%d). Error: %s"), {title, n, QString::fromUtf8(e.what())});
+            logFormat(logInfo, QStringLiteral("%s Fail Connect(%d). Error: %s"),
+                      {title, n, QString::fromUtf8(e.what())});
         }
         if (connection_->connected())
             break;
@@ -364,8 +374,8 @@ void TCommDMBase::Reconnect(int nTryCount, const QString &sqlstr)
         Connect(false, -1);
     } catch (Exception &e) {
         e.setMessage(GetErrorMessageTitle() + QStringLiteral(".RunSQL(") + QString::number(nTryCount)
-                     + QStringLiteral("):Reconnect: ") + e.message() + QStringLiteral("\r\n\r\n") + QStringLiteral("- SQL:")
-                     + sqlstr);
+                     + QStringLiteral("):Reconnect: ") + e.message() + QStringLiteral("\r\n\r\n")
+                     + QStringLiteral("- SQL:") + sqlstr);
         logFormat(logError, QStringLiteral("Error RunSQL_Once.Reconnect: %s"), {e.message()});
         throw;
     }
@@ -406,12 +416,15 @@ bool TCommDMBase::IsError_Disconnect(int code) const
         case -904:
         case -923:
         case -924:
-        case -999: return true;
-        default: return false;
+        case -999:
+            return true;
+        default:
+            return false;
         }
     case tdbSQLServer:
     case tdbMySQL:
-    case tdbMDB: return false;
+    case tdbMDB:
+        return false;
     }
     throw Exception(QStringLiteral("TCommDMBase.IsError_Disconnect: Unknown DB Type."));
 }
@@ -512,7 +525,8 @@ void TCommDMBase::RunSQL(SqlQuery &q, const QString &sqlstr)
             ++tryCount;
         } else {
             if (aDBType_ == tdbSQLServer) {
-                logFormat(logInfo, QStringLiteral("Exception: %s Fail RunSQL(%d), Unknown Error :[%s]%s.\r\n - SQL: %s"),
+                logFormat(logInfo,
+                          QStringLiteral("Exception: %s Fail RunSQL(%d), Unknown Error :[%s]%s.\r\n - SQL: %s"),
                           {title, tryCount, e.className(), e.message(), sqlstr});
             } else {
                 logFormat(logInfo, QStringLiteral("Exception: %s Fail RunSQL(%d), Unknown Error :[%s]%s."),
@@ -555,14 +569,13 @@ void TCommDMBase::RunSQL_Once(SqlQuery &q, const QString &sqlstr, int tryCount)
             if (logSQL_ && CommLogger) {
                 try {
                     CommLogger->sqllog(sql);
-                } catch (const std::exception &) {
-                }
+                } catch (const std::exception &) {}
             }
         }
         touch();
     } catch (Exception &e) {
         QString message = GetErrorMessageTitle() + QStringLiteral(".RunSQL(") + QString::number(tryCount)
-                          + QStringLiteral("): ") + e.className() + QLatin1Char(':') + e.message();
+            + QStringLiteral("): ") + e.className() + QLatin1Char(':') + e.message();
         if (aDBType_ == tdbMDB) {
             QString shown = sql;
             shown.replace(QLatin1Char('%'), QStringLiteral("%%"));

@@ -62,9 +62,9 @@ bool split(TDateTime value, qint64 &days, qint64 &msOfDay)
 
 const std::array<const char *, 12> kShortMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const std::array<const char *, 12> kLongMonthNames{"January", "February", "March",     "April",
-                                                   "May",     "June",     "July",      "August",
-                                                   "September", "October", "November", "December"};
+const std::array<const char *, 12> kLongMonthNames{"January",   "February", "March",    "April",
+                                                   "May",       "June",     "July",     "August",
+                                                   "September", "October",  "November", "December"};
 // Indexed by Delphi's DayOfWeek - 1: Sunday first.
 const std::array<const char *, 7> kShortDayNames{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const std::array<const char *, 7> kLongDayNames{"Sunday",   "Monday", "Tuesday", "Wednesday",
@@ -103,7 +103,7 @@ public:
             year_ = date.year();
             month_ = date.month();
             day_ = date.day();
-            dayOfWeek_ = date.dayOfWeek() % 7 + 1;   // Qt: Monday 1 .. Sunday 7; Delphi: Sunday 1
+            dayOfWeek_ = date.dayOfWeek() % 7 + 1; // Qt: Monday 1 .. Sunday 7; Delphi: Sunday 1
             hour_ = static_cast<int>(ms / 3600000);
             minute_ = static_cast<int>(ms / 60000 % 60);
             second_ = static_cast<int>(ms / 1000 % 60);
@@ -118,10 +118,7 @@ public:
     }
 
 private:
-    void number(int value, int digits)
-    {
-        out_ += QString::number(value).rightJustified(digits, u'0');
-    }
+    void number(int value, int digits) { out_ += QString::number(value).rightJustified(digits, u'0'); }
 
     void text(const char *value) { out_ += QLatin1String(value); }
 
@@ -313,8 +310,7 @@ bool tryEncodeDate(int year, int month, int day, TDateTime &result)
 
 bool tryEncodeTime(int hour, int minute, int second, int msec, TDateTime &result)
 {
-    if (hour < 0 || hour >= 24 || minute < 0 || minute >= 60 || second < 0 || second >= 60 || msec < 0
-        || msec >= 1000)
+    if (hour < 0 || hour >= 24 || minute < 0 || minute >= 60 || second < 0 || second >= 60 || msec < 0 || msec >= 1000)
         return false;
     const qint64 ms = ((hour * 60LL + minute) * 60 + second) * 1000 + msec;
     result = static_cast<double>(ms) / static_cast<double>(kMsPerDay);

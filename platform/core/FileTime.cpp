@@ -40,7 +40,8 @@ bool fileTimeToLocalDateTime(std::uint64_t fileTime, TDateTime &result)
 
 std::uint64_t fileLastWriteFileTime(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         throw OsError(errno);
     // Times before 1601 have no FILETIME and read as its zero; times beyond its range (some
@@ -52,5 +53,6 @@ std::uint64_t fileLastWriteFileTime(const QString &path)
     const auto sinceEpoch = static_cast<std::uint64_t>(seconds + epochSeconds);
     if (sinceEpoch >= UINT64_MAX / static_cast<std::uint64_t>(kTicksPerSecond))
         return UINT64_MAX;
-    return sinceEpoch * static_cast<std::uint64_t>(kTicksPerSecond) + static_cast<std::uint64_t>(st.st_mtim.tv_nsec) / 100;
+    return sinceEpoch * static_cast<std::uint64_t>(kTicksPerSecond)
+        + static_cast<std::uint64_t>(st.st_mtim.tv_nsec) / 100;
 }

@@ -54,7 +54,7 @@ private:
     {
         bool present = false;
         bool star = false;
-        int value = -1;     // -1 for a negative "*" argument
+        int value = -1; // -1 for a negative "*" argument
     };
 
     // Digits or "*" (taking the next argument, which must be an integer).
@@ -150,8 +150,8 @@ private:
         case u'u':
         case u'x': {
             const FormatArg &arg = argOf(FormatArg::Kind::Integer);
-            const std::uint64_t v = arg.isInt64() ? static_cast<std::uint64_t>(arg.toInt())
-                                                  : static_cast<std::uint32_t>(arg.toInt());
+            const std::uint64_t v =
+                arg.isInt64() ? static_cast<std::uint64_t>(arg.toInt()) : static_cast<std::uint32_t>(arg.toInt());
             QString digits = type == u'u' ? QString::number(v) : QString::number(v, 16).toUpper();
             if (precision > digits.size())
                 digits = digits.rightJustified(precision, u'0');
@@ -211,8 +211,8 @@ private:
 
     struct Fixed
     {
-        QString text;       // with the sign
-        QString magnitude;  // without it
+        QString text;      // with the sign
+        QString magnitude; // without it
         bool negative = false;
     };
 
@@ -257,29 +257,49 @@ private:
         const QString &n = fixed.magnitude;
         if (!fixed.negative) {
             switch (settings.currencyFormat) {
-            case 1: return n + c;
-            case 2: return c + u' ' + n;
-            case 3: return n + u' ' + c;
-            default: return c + n;
+            case 1:
+                return n + c;
+            case 2:
+                return c + u' ' + n;
+            case 3:
+                return n + u' ' + c;
+            default:
+                return c + n;
             }
         }
         switch (settings.negCurrFormat) {
-        case 0: return u'(' + c + n + u')';
-        case 2: return c + u'-' + n;
-        case 3: return c + n + u'-';
-        case 4: return u'(' + n + c + u')';
-        case 5: return u'-' + n + c;
-        case 6: return n + u'-' + c;
-        case 7: return n + c + u'-';
-        case 8: return u'-' + n + u' ' + c;
-        case 9: return u'-' + c + u' ' + n;
-        case 10: return n + u' ' + c + u'-';
-        case 11: return c + u' ' + n + u'-';
-        case 12: return c + u' ' + u'-' + n;
-        case 13: return n + u'-' + u' ' + c;
-        case 14: return u'(' + c + u' ' + n + u')';
-        case 15: return u'(' + n + u' ' + c + u')';
-        default: return u'-' + c + n;
+        case 0:
+            return u'(' + c + n + u')';
+        case 2:
+            return c + u'-' + n;
+        case 3:
+            return c + n + u'-';
+        case 4:
+            return u'(' + n + c + u')';
+        case 5:
+            return u'-' + n + c;
+        case 6:
+            return n + u'-' + c;
+        case 7:
+            return n + c + u'-';
+        case 8:
+            return u'-' + n + u' ' + c;
+        case 9:
+            return u'-' + c + u' ' + n;
+        case 10:
+            return n + u' ' + c + u'-';
+        case 11:
+            return c + u' ' + n + u'-';
+        case 12:
+            return c + u' ' + u'-' + n;
+        case 13:
+            return n + u'-' + u' ' + c;
+        case 14:
+            return u'(' + c + u' ' + n + u')';
+        case 15:
+            return u'(' + n + u' ' + c + u')';
+        default:
+            return u'-' + c + n;
         }
     }
 

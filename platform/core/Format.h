@@ -19,7 +19,9 @@ public:
     FormatArg(double v) : kind_(Kind::Float), float_(v) {}
     FormatArg(const QString &v) : kind_(Kind::String), string_(v) {}
     FormatArg(const char *v) : kind_(Kind::String), string_(QString::fromUtf8(v)) {}
-    FormatArg(const void *v) : kind_(Kind::Pointer), int_(static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(v))) {}
+    FormatArg(const void *v)
+        : kind_(Kind::Pointer), int_(static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(v)))
+    {}
 
     Kind kind() const { return kind_; }
     std::int64_t toInt() const { return int_; }

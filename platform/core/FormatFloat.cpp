@@ -77,7 +77,8 @@ bool tailIsHalf(const std::string &digits, std::size_t keep)
 {
     if (keep >= digits.size() || digits[keep] != '5')
         return false;
-    return std::all_of(digits.begin() + static_cast<std::ptrdiff_t>(keep) + 1, digits.end(), [](char c) { return c == '0'; });
+    return std::all_of(digits.begin() + static_cast<std::ptrdiff_t>(keep) + 1, digits.end(),
+                       [](char c) { return c == '0'; });
 }
 
 // Rounds |value| to a number of digits that depends on the exponent (`decimals` after the point
@@ -101,8 +102,14 @@ DecimalDigits roundExact(double value, bool fixed, int count)
     return number;
 }
 
-QChar decimalSeparator() { return formatSettings().decimalSeparator; }
-QChar thousandSeparator() { return formatSettings().thousandSeparator; }
+QChar decimalSeparator()
+{
+    return formatSettings().decimalSeparator;
+}
+QChar thousandSeparator()
+{
+    return formatSettings().thousandSeparator;
+}
 
 QString nonFinite(double value)
 {
@@ -116,17 +123,17 @@ QString nonFinite(double value)
 struct Token
 {
     enum Kind { Literal, IntDigit, Point, FracDigit, Exponent } kind;
-    int index = 0;      // placeholder number for IntDigit / FracDigit
-    QString text;       // Literal
+    int index = 0; // placeholder number for IntDigit / FracDigit
+    QString text;  // Literal
 };
 
 struct Section
 {
     std::vector<Token> tokens;
-    int intCount = 0;       // integer placeholders
-    int forcedInt = 0;      // integer digits always shown (from the first "0" on)
-    int fracCount = 0;      // fraction placeholders
-    int forcedFrac = 0;     // fraction digits always shown (up to the last "0")
+    int intCount = 0;   // integer placeholders
+    int forcedInt = 0;  // integer digits always shown (from the first "0" on)
+    int fracCount = 0;  // fraction placeholders
+    int forcedFrac = 0; // fraction digits always shown (up to the last "0")
     bool thousands = false;
     bool scientific = false;
     QChar exponentChar = u'E';
@@ -218,7 +225,10 @@ Section parseSection(const QString &text)
     return section;
 }
 
-bool hasDigitPlaceholders(const Section &section) { return section.intCount + section.fracCount > 0; }
+bool hasDigitPlaceholders(const Section &section)
+{
+    return section.intCount + section.fracCount > 0;
+}
 
 // Writes the digits into the section's layout. Integer digits beyond the placeholders go to the
 // first one; grouping counts digit positions from the right.
@@ -340,7 +350,10 @@ DecimalDigits roundSignificant(double value, int significantDigits)
     return roundExact(value, false, std::max(significantDigits, 1));
 }
 
-DecimalDigits roundDecimals(double value, int decimals) { return roundExact(value, true, decimals); }
+DecimalDigits roundDecimals(double value, int decimals)
+{
+    return roundExact(value, true, decimals);
+}
 
 void splitDigits(const DecimalDigits &number, int decimals, std::string &integerDigits, std::string &fractionDigits)
 {
@@ -393,7 +406,10 @@ QString FloatToStrPrec(double value, int precision)
     return out;
 }
 
-QString FloatToStr(double value) { return FloatToStrPrec(value, 15); }
+QString FloatToStr(double value)
+{
+    return FloatToStrPrec(value, 15);
+}
 
 QString FormatFloat(const QString &pattern, double value)
 {

@@ -12,8 +12,8 @@ struct FormatSettings
     QChar dateSeparator = u'-';
     QChar timeSeparator = u':';
     QString currencyString;
-    int currencyFormat = 0;    // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
-    int negCurrFormat = 1;     // Delphi's NegCurrFormat numbering
+    int currencyFormat = 0; // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
+    int negCurrFormat = 1;  // Delphi's NegCurrFormat numbering
     int currencyDecimals = 2;
 };
 

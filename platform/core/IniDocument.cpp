@@ -241,8 +241,9 @@ void IniDocument::load(const QString &path, Encoding encoding)
 void IniDocument::save(const QString &path) const
 {
     if (loadFailed_)
-        throw Exception(QStringLiteral("IniDocument.save(): The file \"%1\" did not load; saving would lose its content.")
-                            .arg(fileName_));
+        throw Exception(
+            QStringLiteral("IniDocument.save(): The file \"%1\" did not load; saving would lose its content.")
+                .arg(fileName_));
 
     QByteArray lineEnd;
     if (isUtf16(encoding_)) {

@@ -20,10 +20,10 @@ class IniDocument
 {
 public:
     enum class Encoding {
-        Utf8,     // byte-order mark EF BB BF
-        Utf16LE,  // FF FE
-        Utf16BE,  // FE FF
-        Ansi,     // TextCodec::ansiCodePage(), no byte-order mark
+        Utf8,    // byte-order mark EF BB BF
+        Utf16LE, // FF FE
+        Utf16BE, // FE FF
+        Ansi,    // TextCodec::ansiCodePage(), no byte-order mark
     };
 
     explicit IniDocument(Encoding encoding = Encoding::Utf8) : encoding_(encoding) {}
@@ -83,17 +83,17 @@ private:
 
     struct Line
     {
-        QByteArray bytes;  // as read, or as encoded when set; no line end
+        QByteArray bytes; // as read, or as encoded when set; no line end
         QString text;
         Kind kind = Kind::Other;
-        QString name;      // section or key name
-        QString value;     // key value
+        QString name;  // section or key name
+        QString value; // key value
     };
 
     struct Range
     {
-        qsizetype header = -1;  // index of the header line, -1 when the section is missing
-        qsizetype end = -1;     // one past the section's last line
+        qsizetype header = -1; // index of the header line, -1 when the section is missing
+        qsizetype end = -1;    // one past the section's last line
     };
 
     static Line makeLine(QByteArray bytes, QString text, bool inSection);

@@ -9,8 +9,8 @@
 // split as bytes: UTF-16 and UTF-32 raise EncodingError.
 struct LineReadResult
 {
-    QStringList lines;   // lines decoded before the first bad one
-    int badLine = -1;    // 0-based index of the first line that did not decode, or -1
+    QStringList lines; // lines decoded before the first bad one
+    int badLine = -1;  // 0-based index of the first line that did not decode, or -1
 };
 
 // Raises IoError (the system's text) when the file cannot be read.

@@ -5,7 +5,10 @@
 
 namespace {
 
-bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
 
 // Splits off one optional sign. std::from_chars takes "-" but not "+", so the sign is kept
 // apart and the caller puts back only a minus.
@@ -19,7 +22,7 @@ qsizetype signLength(const QString &text, bool &negative)
     return 0;
 }
 
-template<typename Int>
+template <typename Int>
 bool parseInteger(const QString &text, Int &result)
 {
     bool negative = false;
@@ -45,9 +48,15 @@ bool parseInteger(const QString &text, Int &result)
 
 } // namespace
 
-bool strToInt32(const QString &text, std::int32_t &result) { return parseInteger(text, result); }
+bool strToInt32(const QString &text, std::int32_t &result)
+{
+    return parseInteger(text, result);
+}
 
-bool strToInt64(const QString &text, std::int64_t &result) { return parseInteger(text, result); }
+bool strToInt64(const QString &text, std::int64_t &result)
+{
+    return parseInteger(text, result);
+}
 
 bool strToDouble(const QString &text, QChar decimalSeparator, double &result)
 {

@@ -2,9 +2,18 @@
 
 namespace {
 
-char16_t upperAZ(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
-char16_t lowerAZ(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
-bool isTrimmed(QChar c) { return c.unicode() <= 32; }
+char16_t upperAZ(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+}
+char16_t lowerAZ(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
+bool isTrimmed(QChar c)
+{
+    return c.unicode() <= 32;
+}
 
 } // namespace
 

@@ -37,8 +37,7 @@ class IconvHandle
 public:
     IconvHandle(const QString &to, const QString &from)
         : cd_(iconv_open(to.toLatin1().constData(), from.toLatin1().constData()))
-    {
-    }
+    {}
     ~IconvHandle()
     {
         if (isOpen())
@@ -89,7 +88,7 @@ bool iconvConvert(const QByteArray &in, const QString &to, const QString &from, 
             grow();
             continue;
         }
-        good = false;   // EILSEQ: no conversion; EINVAL: incomplete sequence at the end
+        good = false; // EILSEQ: no conversion; EINVAL: incomplete sequence at the end
         break;
     }
     // Stateful encodings end in their initial shift state.

@@ -279,9 +279,9 @@ int DataSet::addAfterScrollHandler(std::function<void(DataSet &)> handler)
 
 void DataSet::removeAfterScrollHandler(int id)
 {
-    afterScroll_.erase(std::remove_if(afterScroll_.begin(), afterScroll_.end(),
-                                      [id](const auto &h) { return h.first == id; }),
-                       afterScroll_.end());
+    afterScroll_.erase(
+        std::remove_if(afterScroll_.begin(), afterScroll_.end(), [id](const auto &h) { return h.first == id; }),
+        afterScroll_.end());
 }
 
 const QVariant &DataSet::currentValue(int fieldIndex) const
@@ -378,8 +378,8 @@ void DataSet::disconnectNotify(const QMetaMethod &signal)
 }
 
 // Observers may detach themselves while being told; index loops stay valid when they do.
-#define KV_FOR_EACH_OBSERVER(call)                                                                 \
-    for (size_t i_ = 0; i_ < observers_.size(); ++i_)                                              \
+#define KV_FOR_EACH_OBSERVER(call)                                                                                     \
+    for (size_t i_ = 0; i_ < observers_.size(); ++i_)                                                                  \
         observers_[i_]->call;
 
 void DataSet::notifyRowsInserted(int first, int last)

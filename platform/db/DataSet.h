@@ -47,9 +47,9 @@ public:
     Field *addField(const QString &name, FieldType type, int size = 0);
     void clearFields();
     int fieldCount() const { return static_cast<int>(fields_.size()); }
-    Field *field(int index) const;                     // nullptr when out of range
-    Field *findField(const QString &name) const;       // folds A-Z; nullptr when unknown
-    Field *fieldByName(const QString &name) const;     // raises "Field '<name>' not found"
+    Field *field(int index) const;                 // nullptr when out of range
+    Field *findField(const QString &name) const;   // folds A-Z; nullptr when unknown
+    Field *fieldByName(const QString &name) const; // raises "Field '<name>' not found"
     // Changes whenever fields are added or cleared: Field pointers held from before may dangle.
     int fieldsGeneration() const { return fieldsGeneration_; }
 

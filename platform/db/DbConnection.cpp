@@ -177,11 +177,18 @@ QStringList driverOptions(const QStringList &properties, DbKind kind)
 {
     QStringList prefixes;
     switch (kind) {
-    case DbKind::Firebird: prefixes = {QStringLiteral("ISC_DPB_")}; break;
-    case DbKind::MySql: prefixes = {QStringLiteral("MYSQL_"), QStringLiteral("CLIENT_")}; break;
+    case DbKind::Firebird:
+        prefixes = {QStringLiteral("ISC_DPB_")};
+        break;
+    case DbKind::MySql:
+        prefixes = {QStringLiteral("MYSQL_"), QStringLiteral("CLIENT_")};
+        break;
     case DbKind::SqlServer:
-    case DbKind::Access: prefixes = {QStringLiteral("SQL_")}; break;
-    case DbKind::Unknown: break;
+    case DbKind::Access:
+        prefixes = {QStringLiteral("SQL_")};
+        break;
+    case DbKind::Unknown:
+        break;
     }
     QStringList result;
     for (const QString &line : properties) {
@@ -212,10 +219,10 @@ bool reportsRowCount(DbKind kind, const QString &sql)
 {
     if (kind != DbKind::Firebird)
         return true;
-    static const QStringList noCount{QStringLiteral("CREATE"),   QStringLiteral("ALTER"),    QStringLiteral("DROP"),
+    static const QStringList noCount{QStringLiteral("CREATE"),   QStringLiteral("ALTER"),     QStringLiteral("DROP"),
                                      QStringLiteral("RECREATE"), QStringLiteral("SAVEPOINT"), QStringLiteral("RELEASE"),
-                                     QStringLiteral("ROLLBACK"), QStringLiteral("COMMIT"),   QStringLiteral("SET"),
-                                     QStringLiteral("GRANT"),    QStringLiteral("REVOKE"),   QStringLiteral("COMMENT"),
+                                     QStringLiteral("ROLLBACK"), QStringLiteral("COMMIT"),    QStringLiteral("SET"),
+                                     QStringLiteral("GRANT"),    QStringLiteral("REVOKE"),    QStringLiteral("COMMENT"),
                                      QStringLiteral("DECLARE")};
     const QString text = sql.trimmed();
     int end = 0;
@@ -227,19 +234,19 @@ bool reportsRowCount(DbKind kind, const QString &sql)
 QSql::ParamType paramType(ParamDirection direction)
 {
     switch (direction) {
-    case ParamDirection::Output: return QSql::Out;
-    case ParamDirection::InputOutput: return QSql::InOut;
-    case ParamDirection::Input: break;
+    case ParamDirection::Output:
+        return QSql::Out;
+    case ParamDirection::InputOutput:
+        return QSql::InOut;
+    case ParamDirection::Input:
+        break;
     }
     return QSql::In;
 }
 
 } // namespace
 
-QtDbConnection::QtDbConnection()
-    : name_(QStringLiteral("kv_db_%1").arg(++connectionCounter))
-{
-}
+QtDbConnection::QtDbConnection() : name_(QStringLiteral("kv_db_%1").arg(++connectionCounter)) {}
 
 QtDbConnection::~QtDbConnection()
 {
@@ -282,10 +289,16 @@ void QtDbConnection::openDatabase()
     const DbKind kind = this->kind();
     QString driver;
     switch (kind) {
-    case DbKind::Firebird: driver = QStringLiteral("QIBASE"); break;
-    case DbKind::MySql: driver = QStringLiteral("QMYSQL"); break;
+    case DbKind::Firebird:
+        driver = QStringLiteral("QIBASE");
+        break;
+    case DbKind::MySql:
+        driver = QStringLiteral("QMYSQL");
+        break;
     case DbKind::SqlServer:
-    case DbKind::Access: driver = QStringLiteral("QODBC"); break;
+    case DbKind::Access:
+        driver = QStringLiteral("QODBC");
+        break;
     case DbKind::Unknown:
         throw DbError(QStringLiteral("Requested database driver was not found."), 0);
     }
@@ -350,7 +363,8 @@ void QtDbConnection::openDatabase()
             options << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeoutSecs);
         break;
     }
-    case DbKind::Unknown: break;
+    case DbKind::Unknown:
+        break;
     }
     options += driverOptions(properties(), kind);
     db_.setConnectOptions(options.join(QLatin1Char(';')));

@@ -12,8 +12,7 @@ class DbError : public Exception
 public:
     DbError(QString message, int code, QString className = QStringLiteral("EZSQLException"))
         : Exception(std::move(message), std::move(className)), code_(code)
-    {
-    }
+    {}
 
     int code() const noexcept { return code_; }
 

@@ -84,8 +84,7 @@ QString dateTimeText(const QVariant &v)
 Field::Field(DataSet *dataSet, QString name, FieldType type, int size, int index)
     : dataSet_(dataSet), name_(std::move(name)), type_(type), size_(size), index_(index),
       alignment_((isNumericFieldType(type) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter)
-{
-}
+{}
 
 QVariant Field::value() const
 {
@@ -176,13 +175,14 @@ QString Field::asString() const
 
 std::int32_t Field::asInteger() const
 {
-    return static_cast<std::int32_t>(
-        integerOf(dataSet_->currentValue(index_), std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(integerOf(dataSet_->currentValue(index_), std::numeric_limits<std::int32_t>::min(),
+                                               std::numeric_limits<std::int32_t>::max()));
 }
 
 std::int64_t Field::asLargeInt() const
 {
-    return integerOf(dataSet_->currentValue(index_), std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
+    return integerOf(dataSet_->currentValue(index_), std::numeric_limits<std::int64_t>::min(),
+                     std::numeric_limits<std::int64_t>::max());
 }
 
 double Field::asFloat() const
@@ -274,7 +274,8 @@ bool Field::booleanOf(const QVariant &v) const
             return true;
         if (sameTextAZ(text, QStringLiteral("False")))
             return false;
-        throw DbError::misuse(QStringLiteral("'%1' is not a valid boolean value for field '%2'").arg(v.toString(), name_));
+        throw DbError::misuse(
+            QStringLiteral("'%1' is not a valid boolean value for field '%2'").arg(v.toString(), name_));
     }
     raiseAccess("Boolean");
 }
@@ -298,9 +299,11 @@ QVariant Field::coerce(const QVariant &v) const
         return static_cast<int>(integerOf(v, 0, 65535));
     case ftInteger:
     case ftAutoInc:
-        return static_cast<int>(integerOf(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+        return static_cast<int>(
+            integerOf(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
     case ftLargeint:
-        return static_cast<qlonglong>(integerOf(v, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()));
+        return static_cast<qlonglong>(
+            integerOf(v, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()));
     case ftFloat:
     case ftCurrency:
     case ftBCD:
@@ -346,7 +349,7 @@ bool Field::holdsStoredKind(const QVariant &v) const
 {
     const int t = v.typeId();
     return (t == QMetaType::QString && isStringFieldType(type_)) || (t == QMetaType::Double && isFloatFieldType(type_))
-           || (t == QMetaType::Int && (type_ == ftInteger || type_ == ftAutoInc));
+        || (t == QMetaType::Int && (type_ == ftInteger || type_ == ftAutoInc));
 }
 
 void Field::setValue(const QVariant &value)

@@ -48,7 +48,7 @@ public:
     std::int32_t asInteger() const;  // a float rounds half to even; outside 32 bits raises
     std::int64_t asLargeInt() const; // likewise for 64 bits
     double asFloat() const;
-    Currency asCurrency() const;     // rounded to four decimals, half to even
+    Currency asCurrency() const; // rounded to four decimals, half to even
     TDateTime asDateTime() const;
     bool asBoolean() const;
 

@@ -32,7 +32,7 @@ bool isIntegerType(int t)
 bool isNumberType(int t)
 {
     return isIntegerType(t) || t == QMetaType::Double || t == QMetaType::Float || t == QMetaType::ULongLong
-           || t == QMetaType::ULong || t == QMetaType::Bool;
+        || t == QMetaType::ULong || t == QMetaType::Bool;
 }
 
 template <typename T>
@@ -218,7 +218,8 @@ int MemTable::compareRows(int a, int b, const std::vector<SortKey> &keys) const
     const Row &ra = rows_[static_cast<size_t>(a)];
     const Row &rb = rows_[static_cast<size_t>(b)];
     for (const SortKey &k : keys) {
-        const int c = compareValues(ra[static_cast<size_t>(k.field)], rb[static_cast<size_t>(k.field)], k.caseInsensitive);
+        const int c =
+            compareValues(ra[static_cast<size_t>(k.field)], rb[static_cast<size_t>(k.field)], k.caseInsensitive);
         if (c != 0)
             return c;
     }
@@ -563,8 +564,8 @@ void MemTable::post()
         } else if (orderChanged) {
             const int from = cur_;
             order_.erase(order_.begin() + from);
-            const auto it = std::lower_bound(order_.begin(), order_.end(), phys,
-                                             [this](int a, int b) { return indexLess(a, b); });
+            const auto it =
+                std::lower_bound(order_.begin(), order_.end(), phys, [this](int a, int b) { return indexLess(a, b); });
             const int to = static_cast<int>(it - order_.begin());
             order_.insert(it, phys);
             posDirty_ = true;
@@ -602,8 +603,8 @@ void MemTable::post()
                 pos_.push_back(pos);
             sortPending_ = true;
         } else {
-            const auto it = std::lower_bound(order_.begin(), order_.end(), phys,
-                                             [this](int a, int b) { return indexLess(a, b); });
+            const auto it =
+                std::lower_bound(order_.begin(), order_.end(), phys, [this](int a, int b) { return indexLess(a, b); });
             pos = static_cast<int>(it - order_.begin());
             order_.insert(it, phys);
             posDirty_ = true;

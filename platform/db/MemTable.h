@@ -37,8 +37,7 @@ public:
     void emptyDataSet();
 
     // Index definitions. Names compare folding A-Z; a duplicate name replaces the definition.
-    void addIndexDef(const QString &name, const QString &fields, bool descending = false,
-                     bool caseInsensitive = false);
+    void addIndexDef(const QString &name, const QString &fields, bool descending = false, bool caseInsensitive = false);
     void clearIndexDefs(); // also drops the current index
     int indexDefCount() const { return static_cast<int>(indexDefs_.size()); }
     const MemTableIndexDef &indexDef(int i) const { return indexDefs_[static_cast<size_t>(i)]; }
@@ -110,11 +109,11 @@ private:
     mutable bool posDirty_ = true;
 
     int keyField_ = -1;
-    QHash<QString, int> keyHash_;   // key -> a physical row holding it
-    QHash<QString, int> keyDupes_;  // key -> number of further rows holding it
+    QHash<QString, int> keyHash_;  // key -> a physical row holding it
+    QHash<QString, int> keyDupes_; // key -> number of further rows holding it
     // Where the last key lookup landed, and whether lookups walk the rows in the order they
     // were added (merging sorted results does): then the next row is tried before the hash.
     int lastKeyRow_ = -1;
     bool keyWalk_ = false;
-    int insertAt_ = -1;             // physical slot of a row being inserted; -1 appends
+    int insertAt_ = -1; // physical slot of a row being inserted; -1 appends
 };

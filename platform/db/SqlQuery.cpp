@@ -17,26 +17,36 @@ QMetaType storedType(FieldType type)
     case ftString:
     case ftWideString:
     case ftMemo:
-    case ftWideMemo: return QMetaType(QMetaType::QString);
+    case ftWideMemo:
+        return QMetaType(QMetaType::QString);
     case ftSmallint:
     case ftInteger:
     case ftWord:
-    case ftAutoInc: return QMetaType(QMetaType::Int);
-    case ftLargeint: return QMetaType(QMetaType::LongLong);
-    case ftBoolean: return QMetaType(QMetaType::Bool);
+    case ftAutoInc:
+        return QMetaType(QMetaType::Int);
+    case ftLargeint:
+        return QMetaType(QMetaType::LongLong);
+    case ftBoolean:
+        return QMetaType(QMetaType::Bool);
     case ftFloat:
     case ftCurrency:
     case ftBCD:
-    case ftFMTBcd: return QMetaType(QMetaType::Double);
-    case ftDate: return QMetaType(QMetaType::QDate);
-    case ftTime: return QMetaType(QMetaType::QTime);
+    case ftFMTBcd:
+        return QMetaType(QMetaType::Double);
+    case ftDate:
+        return QMetaType(QMetaType::QDate);
+    case ftTime:
+        return QMetaType(QMetaType::QTime);
     case ftDateTime:
-    case ftTimeStamp: return QMetaType(QMetaType::QDateTime);
+    case ftTimeStamp:
+        return QMetaType(QMetaType::QDateTime);
     case ftBytes:
     case ftVarBytes:
     case ftBlob:
-    case ftGraphic: return QMetaType(QMetaType::QByteArray);
-    case ftUnknown: break;
+    case ftGraphic:
+        return QMetaType(QMetaType::QByteArray);
+    case ftUnknown:
+        break;
     }
     return QMetaType();
 }
@@ -135,23 +145,34 @@ FieldType SqlQuery::fieldTypeFor(const DbColumn &column)
     case QMetaType::QChar:
     case QMetaType::Char:
     case QMetaType::SChar:
-    case QMetaType::UChar: return ftString;
+    case QMetaType::UChar:
+        return ftString;
     case QMetaType::Short:
-    case QMetaType::UShort: return ftSmallint;
-    case QMetaType::Int: return ftInteger;
+    case QMetaType::UShort:
+        return ftSmallint;
+    case QMetaType::Int:
+        return ftInteger;
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::ULong:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong: return ftLargeint;
+    case QMetaType::ULongLong:
+        return ftLargeint;
     case QMetaType::Float:
-    case QMetaType::Double: return ftFloat; // Firebird NUMERIC and DECIMAL arrive as double
-    case QMetaType::Bool: return ftBoolean;
-    case QMetaType::QDate: return ftDate;
-    case QMetaType::QTime: return ftTime;
-    case QMetaType::QDateTime: return ftDateTime;
-    case QMetaType::QByteArray: return ftBlob;
-    default: break;
+    case QMetaType::Double:
+        return ftFloat; // Firebird NUMERIC and DECIMAL arrive as double
+    case QMetaType::Bool:
+        return ftBoolean;
+    case QMetaType::QDate:
+        return ftDate;
+    case QMetaType::QTime:
+        return ftTime;
+    case QMetaType::QDateTime:
+        return ftDateTime;
+    case QMetaType::QByteArray:
+        return ftBlob;
+    default:
+        break;
     }
     return ftString;
 }

@@ -46,7 +46,7 @@ public:
     QList<SqlParam> &params() { return params_; }
     const QList<SqlParam> &params() const { return params_; }
     int paramCount() const { return static_cast<int>(params_.size()); }
-    SqlParam *findParam(const QString &name); // folds A-Z
+    SqlParam *findParam(const QString &name);   // folds A-Z
     SqlParam &paramByName(const QString &name); // raises EDatabaseError when unknown
     SqlParam &addParam(const QString &name, FieldType type, ParamDirection direction = ParamDirection::Input);
     void clearParams() { params_.clear(); }

@@ -13,8 +13,7 @@ struct Relay
 
 DataSetModel::DataSetModel(const std::vector<GridColumn> *columns, QObject *parent)
     : QAbstractTableModel(parent), columns_(columns)
-{
-}
+{}
 
 DataSetModel::~DataSetModel()
 {

@@ -94,8 +94,8 @@ DbGrid::DbGrid(QWidget *parent)
     viewport()->installEventFilter(this);
 
     connect(h, &QHeaderView::sectionClicked, this, [this](int logical) {
-        const QString name = logical >= 0 && logical < columnCount() ? columns_[static_cast<size_t>(logical)].fieldName
-                                                                      : QString();
+        const QString name =
+            logical >= 0 && logical < columnCount() ? columns_[static_cast<size_t>(logical)].fieldName : QString();
         emit titleClicked(name);
         // The header flips its own mark on a click; the mark is ours to set.
         applySortIndicator();
@@ -319,8 +319,9 @@ void DbGrid::setSelectedIndex(int index)
     selectedIndex_ = index;
     const QModelIndex current = currentIndex();
     if (current.isValid() && current.column() != index) {
-        const auto flags = options_.testFlag(RowSelect) ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
-                                                        : QItemSelectionModel::ClearAndSelect;
+        const auto flags = options_.testFlag(RowSelect)
+            ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+            : QItemSelectionModel::ClearAndSelect;
         selectionModel()->setCurrentIndex(model_->index(current.row(), index), flags);
     }
 }
@@ -384,7 +385,7 @@ void DbGrid::applyOptions()
     const bool editing = options_.testFlag(Editing) && !rowSelect;
     model_->setEditable(editing);
     setEditTriggers(editing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                  | QAbstractItemView::AnyKeyPressed
+                            | QAbstractItemView::AnyKeyPressed
                             : QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(rowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     horizontalHeader()->setVisible(options_.testFlag(Titles));

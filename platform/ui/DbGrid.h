@@ -20,11 +20,11 @@ struct DbGridCell
 {
     QPainter *painter = nullptr;
     QRect rect;
-    int row = -1;                  // 0-based row of the dataset's current order
-    int dataCol = -1;              // index in the grid's column list
+    int row = -1;     // 0-based row of the dataset's current order
+    int dataCol = -1; // index in the grid's column list
     const GridColumn *column = nullptr;
-    Field *field = nullptr;        // nullptr when the column names no field
-    QVariant value;                // the cell's stored value (null when none)
+    Field *field = nullptr; // nullptr when the column names no field
+    QVariant value;         // the cell's stored value (null when none)
     QStyle::State state;
     QBrush background;
 };

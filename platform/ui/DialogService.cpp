@@ -21,18 +21,24 @@ QWidget *mainWindow()
     return Application::mainWindow();
 }
 
-struct ButtonMap {
+struct ButtonMap
+{
     MsgDlgBtn button;
     QMessageBox::StandardButton standard;
     int result;
 };
 
 constexpr ButtonMap kButtons[] = {
-    {mbYes, QMessageBox::Yes, mrYes},          {mbNo, QMessageBox::No, mrNo},
-    {mbOK, QMessageBox::Ok, mrOk},             {mbCancel, QMessageBox::Cancel, mrCancel},
-    {mbAbort, QMessageBox::Abort, mrAbort},    {mbRetry, QMessageBox::Retry, mrRetry},
-    {mbIgnore, QMessageBox::Ignore, mrIgnore}, {mbAll, QMessageBox::YesToAll, mrAll},
-    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll}, {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
+    {mbYes, QMessageBox::Yes, mrYes},
+    {mbNo, QMessageBox::No, mrNo},
+    {mbOK, QMessageBox::Ok, mrOk},
+    {mbCancel, QMessageBox::Cancel, mrCancel},
+    {mbAbort, QMessageBox::Abort, mrAbort},
+    {mbRetry, QMessageBox::Retry, mrRetry},
+    {mbIgnore, QMessageBox::Ignore, mrIgnore},
+    {mbAll, QMessageBox::YesToAll, mrAll},
+    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll},
+    {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
     {mbClose, QMessageBox::Close, mrClose},
 };
 
@@ -89,8 +95,8 @@ void QtDialogService::messageBox(const QString &caption, const QString &text)
     box.exec();
 }
 
-int QtDialogService::messageDialog(const QString &text, MsgDlgType type, MsgDlgButtons buttons,
-                                   MsgDlgBtn defaultButton, const QPoint &pos)
+int QtDialogService::messageDialog(const QString &text, MsgDlgType type, MsgDlgButtons buttons, MsgDlgBtn defaultButton,
+                                   const QPoint &pos)
 {
     QMessageBox box(iconOf(type), titleOf(type), text, QMessageBox::NoButton, mainWindow());
     for (const ButtonMap &b : kButtons) {
@@ -123,8 +129,8 @@ void RecordingDialogService::messageBox(const QString &caption, const QString &t
     entries.append({Kind::MessageBox, caption, text, MsgDlgType::Custom, 0, QPoint(), 0});
 }
 
-int RecordingDialogService::messageDialog(const QString &text, MsgDlgType type, MsgDlgButtons buttons,
-                                          MsgDlgBtn, const QPoint &pos)
+int RecordingDialogService::messageDialog(const QString &text, MsgDlgType type, MsgDlgButtons buttons, MsgDlgBtn,
+                                          const QPoint &pos)
 {
     entries.append({Kind::MessageDialog, QString(), text, type, buttons, pos, 0});
     return answers.isEmpty() ? int(mrOk) : answers.takeFirst();

@@ -49,8 +49,8 @@ public:
     virtual void messageBox(const QString &caption, const QString &text) = 0;
     // Message dialog of a kind with the given buttons, its top-left corner at `pos`
     // (screen coordinates); returns the modal result of the button pressed.
-    virtual int messageDialog(const QString &text, MsgDlgType type, MsgDlgButtons buttons,
-                              MsgDlgBtn defaultButton, const QPoint &pos) = 0;
+    virtual int messageDialog(const QString &text, MsgDlgType type, MsgDlgButtons buttons, MsgDlgBtn defaultButton,
+                              const QPoint &pos) = 0;
     // Information box that closes itself after `msecs`.
     virtual void timedBox(const QString &caption, const QString &text, int msecs) = 0;
 
@@ -74,7 +74,8 @@ class RecordingDialogService : public DialogService
 {
 public:
     enum class Kind { MessageBox, MessageDialog, TimedBox };
-    struct Entry {
+    struct Entry
+    {
         Kind kind;
         QString caption;
         QString text;

@@ -8,11 +8,11 @@
 struct GridColumn
 {
     QString fieldName;
-    QString title;                                   // header caption
+    QString title; // header caption
     Qt::Alignment titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool titleBold = false;
-    int width = 64;                                  // pixels
+    int width = 64; // pixels
     bool visible = true;
-    Qt::Alignment alignment = {};                    // cells; empty = the field's own alignment
+    Qt::Alignment alignment = {}; // cells; empty = the field's own alignment
     bool readOnly = false;
 };

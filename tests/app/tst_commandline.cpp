@@ -18,20 +18,41 @@ void TestCommandLine::parse_data()
     QTest::addColumn<QString>("barcode");
     QTest::addColumn<QString>("goodsNo");
 
-    QTest::newRow("none") << QStringList() << "" << "" << "";
-    QTest::newRow("stock mode") << QStringList{"-t", "STOCK"} << "STOCK" << "" << "";
-    QTest::newRow("upper-case switch, lower-case mode") << QStringList{"-T", "stock"} << "stock" << "" << "";
+    QTest::newRow("none") << QStringList() << ""
+                          << ""
+                          << "";
+    QTest::newRow("stock mode") << QStringList{"-t", "STOCK"} << "STOCK"
+                                << ""
+                                << "";
+    QTest::newRow("upper-case switch, lower-case mode") << QStringList{"-T", "stock"} << "stock"
+                                                        << ""
+                                                        << "";
     QTest::newRow("all three") << QStringList{"-t", "STOCK", "-b", "8801234567890", "-M", "G-77"} << "STOCK"
-                               << "8801234567890" << "G-77";
+                               << "8801234567890"
+                               << "G-77";
     // The value is read as a switch on the next step.
-    QTest::newRow("-t then -b and a value") << QStringList{"-t", "-b", "880"} << "-b" << "880" << "";
-    QTest::newRow("-b last is ignored") << QStringList{"-t", "STOCK", "-b"} << "STOCK" << "" << "";
-    QTest::newRow("-m twice keeps the last") << QStringList{"-m", "1", "-m", "2"} << "" << "" << "2";
-    QTest::newRow("unknown parameters ignored") << QStringList{"x", "-x", "1", "--b", "2", "-b", "3"} << "" << "3" << "";
-    QTest::newRow("empty value") << QStringList{"-b", ""} << "" << "" << "";
-    QTest::newRow("value that is a switch, last") << QStringList{"-m", "-t"} << "" << "" << "-t";
+    QTest::newRow("-t then -b and a value") << QStringList{"-t", "-b", "880"} << "-b"
+                                            << "880"
+                                            << "";
+    QTest::newRow("-b last is ignored") << QStringList{"-t", "STOCK", "-b"} << "STOCK"
+                                        << ""
+                                        << "";
+    QTest::newRow("-m twice keeps the last") << QStringList{"-m", "1", "-m", "2"} << ""
+                                             << ""
+                                             << "2";
+    QTest::newRow("unknown parameters ignored") << QStringList{"x", "-x", "1", "--b", "2", "-b", "3"} << ""
+                                                << "3"
+                                                << "";
+    QTest::newRow("empty value") << QStringList{"-b", ""} << ""
+                                 << ""
+                                 << "";
+    QTest::newRow("value that is a switch, last") << QStringList{"-m", "-t"} << ""
+                                                  << ""
+                                                  << "-t";
     // Only A-Z fold: a full-width or Korean look-alike is no switch.
-    QTest::newRow("no folding beyond ASCII") << QStringList{"－t", "STOCK"} << "" << "" << "";
+    QTest::newRow("no folding beyond ASCII") << QStringList{"－t", "STOCK"} << ""
+                                             << ""
+                                             << "";
 }
 
 void TestCommandLine::parse()

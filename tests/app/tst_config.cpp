@@ -40,7 +40,8 @@ QStringList describe(const RBRANCHINFOLIST &list)
 {
     QStringList out;
     for (const RBRANCHINFO &b : list)
-        out << QStringList{b.sCode, b.sName, b.sDBIP, b.sDBFilename, b.isYNUse ? QStringLiteral("1") : QStringLiteral("0")}
+        out << QStringList{b.sCode, b.sName, b.sDBIP, b.sDBFilename,
+                           b.isYNUse ? QStringLiteral("1") : QStringLiteral("0")}
                    .join(u'/');
     return out;
 }
@@ -76,10 +77,11 @@ void TestConfig::readFiles_data()
 
     QTest::newRow("no file") << QByteArray() << "m" << QStringList() << QStringList();
 
-    const QByteArray twoAndStale = "[PREFER]\r\nGOODSCODE=b\r\nBRANCHCOUNT=2\r\n"
-                                   "[BRANCH0]\r\nCODE=01\r\nNAME=Seoul\r\nDBIP=10.0.0.1\r\nDBFILENAME=D:\\DB\\A.FDB\r\n"
-                                   "[BRANCH1]\r\nCODE=02\r\nNAME=Busan\r\nDBIP=10.0.0.2\r\nDBFILENAME=/db/b.fdb\r\nYNUSE=0\r\n"
-                                   "[BRANCH2]\r\nCODE=03\r\nNAME=Stale\r\n";
+    const QByteArray twoAndStale =
+        "[PREFER]\r\nGOODSCODE=b\r\nBRANCHCOUNT=2\r\n"
+        "[BRANCH0]\r\nCODE=01\r\nNAME=Seoul\r\nDBIP=10.0.0.1\r\nDBFILENAME=D:\\DB\\A.FDB\r\n"
+        "[BRANCH1]\r\nCODE=02\r\nNAME=Busan\r\nDBIP=10.0.0.2\r\nDBFILENAME=/db/b.fdb\r\nYNUSE=0\r\n"
+        "[BRANCH2]\r\nCODE=03\r\nNAME=Stale\r\n";
     QTest::newRow("count 2, stale BRANCH2")
         << twoAndStale << "b" << QStringList{"01/Seoul/10.0.0.1/D:\\DB\\A.FDB/1", "02/Busan/10.0.0.2//db/b.fdb/0"}
         << QStringList{"01/Seoul/10.0.0.1/D:\\DB\\A.FDB/1"};
@@ -88,25 +90,23 @@ void TestConfig::readFiles_data()
         << QByteArray("[PREFER]\nBRANCHCOUNT=3\n[BRANCH0]\nCODE=01\nYNUSE=0\n") << "m"
         << QStringList{"01////0", "////1", "////1"} << QStringList{"////1", "////1"};
 
-    QTest::newRow("YNUSE values")
-        << QByteArray("[PREFER]\nBRANCHCOUNT=5\n[BRANCH0]\nCODE=a\nYNUSE=0\n[BRANCH1]\nCODE=b\nYNUSE=N\n"
-                      "[BRANCH2]\nCODE=c\nYNUSE=00\n[BRANCH3]\nCODE=d\nYNUSE=\n[BRANCH4]\nCODE=e\n")
-        << "m" << QStringList{"a////0", "b////1", "c////1", "d////1", "e////1"}
-        << QStringList{"b////1", "c////1", "d////1", "e////1"};
+    QTest::newRow("YNUSE values") << QByteArray(
+        "[PREFER]\nBRANCHCOUNT=5\n[BRANCH0]\nCODE=a\nYNUSE=0\n[BRANCH1]\nCODE=b\nYNUSE=N\n"
+        "[BRANCH2]\nCODE=c\nYNUSE=00\n[BRANCH3]\nCODE=d\nYNUSE=\n[BRANCH4]\nCODE=e\n")
+                                  << "m" << QStringList{"a////0", "b////1", "c////1", "d////1", "e////1"}
+                                  << QStringList{"b////1", "c////1", "d////1", "e////1"};
 
     const QByteArray twoBranches = "[BRANCH0]\nCODE=a\n[BRANCH1]\nCODE=b\n[BRANCH2]\nCODE=c\n";
-    QTest::newRow("count 2x") << "[PREFER]\nBRANCHCOUNT=2x\n" + twoBranches << "m"
-                              << QStringList{"a////1", "b////1"} << QStringList{"a////1", "b////1"};
+    QTest::newRow("count 2x") << "[PREFER]\nBRANCHCOUNT=2x\n" + twoBranches << "m" << QStringList{"a////1", "b////1"}
+                              << QStringList{"a////1", "b////1"};
     QTest::newRow("count -3") << "[PREFER]\nBRANCHCOUNT=-3\n" + twoBranches << "m" << QStringList() << QStringList();
-    QTest::newRow("count abc") << "[PREFER]\nBRANCHCOUNT=abc\n" + twoBranches << "m" << QStringList()
-                               << QStringList();
-    QTest::newRow("count 1-2") << "[PREFER]\nBRANCHCOUNT=1-2\n" + twoBranches << "m" << QStringList()
-                               << QStringList();
+    QTest::newRow("count abc") << "[PREFER]\nBRANCHCOUNT=abc\n" + twoBranches << "m" << QStringList() << QStringList();
+    QTest::newRow("count 1-2") << "[PREFER]\nBRANCHCOUNT=1-2\n" + twoBranches << "m" << QStringList() << QStringList();
 
     // Hand-edited: BOM, names in any case, blanks around values, empty GOODSCODE.
-    QTest::newRow("names in any case")
-        << kBom + "[prefer]\r\ngoodscode=\r\nBranchCount = 1 \r\n[branch0]\r\ncode = 07 \r\nName=강남점\r\n" << "m"
-        << QStringList{"07/강남점///1"} << QStringList{"07/강남점///1"};
+    QTest::newRow("names in any case") << kBom
+            + "[prefer]\r\ngoodscode=\r\nBranchCount = 1 \r\n[branch0]\r\ncode = 07 \r\nName=강남점\r\n"
+                                       << "m" << QStringList{"07/강남점///1"} << QStringList{"07/강남점///1"};
 }
 
 void TestConfig::readFiles()
@@ -156,9 +156,9 @@ void TestConfig::listToIniRoundTrip()
     QVERIFY(bytes.endsWith("\r\n"));
     QCOMPARE(bytes.count("\n"), bytes.count("\r\n"));
     const QString text = QString::fromUtf8(bytes.mid(kBom.size()));
-    for (const char *line : {"; kept", "INI_VERSION=3", "THEME=dark", "CODE=01", "DBIP=10.1.1.5", "NOTE=first",
-                             "[OTHER]", "X=1", "BRANCHCOUNT=2", "[BRANCH1]", "NAME=부산점", "DBIP=host=2",
-                             "DBFILENAME=/data/b.fdb", "YNUSE=0"})
+    for (const char *line :
+         {"; kept", "INI_VERSION=3", "THEME=dark", "CODE=01", "DBIP=10.1.1.5", "NOTE=first", "[OTHER]", "X=1",
+          "BRANCHCOUNT=2", "[BRANCH1]", "NAME=부산점", "DBIP=host=2", "DBFILENAME=/data/b.fdb", "YNUSE=0"})
         QVERIFY2(text.contains(QString::fromUtf8(line) + QStringLiteral("\r\n")), line);
     QVERIFY(!text.contains(QStringLiteral("dbip=")));
     QVERIFY(!text.contains(QStringLiteral("code=")));
@@ -206,8 +206,7 @@ void TestConfig::lineBreakRefused()
     ini->Read();
 
     // The second entry would add a "[BRANCH9]" section and a key of its own to the file.
-    const RBRANCHINFOLIST list{info("a", "", "h2", "", true),
-                               info("b", "", "h\r\n[BRANCH9]\r\nDBIP=evil", "", true)};
+    const RBRANCHINFOLIST list{info("a", "", "h2", "", true), info("b", "", "h\r\n[BRANCH9]\r\nDBIP=evil", "", true)};
     try {
         ini->ListToIni(list, true);
         QFAIL("no exception");
@@ -262,7 +261,12 @@ void TestConfig::listOperations()
         return s;
     };
 
-    struct SwapCase { int i1, i2; bool ok; const char *after; };
+    struct SwapCase
+    {
+        int i1, i2;
+        bool ok;
+        const char *after;
+    };
     for (const SwapCase &c : {SwapCase{0, 2, true, "cba"}, SwapCase{1, 1, true, "abc"}, SwapCase{0, -1, false, "abc"},
                               SwapCase{3, 0, false, "abc"}, SwapCase{0, 3, false, "abc"}}) {
         RBRANCHINFOLIST list = start;
@@ -270,7 +274,12 @@ void TestConfig::listOperations()
         QCOMPARE(codes(list), QString::fromLatin1(c.after));
     }
 
-    struct RemoveCase { int idx; bool ok; const char *after; };
+    struct RemoveCase
+    {
+        int idx;
+        bool ok;
+        const char *after;
+    };
     for (const RemoveCase &c : {RemoveCase{0, true, "bc"}, RemoveCase{2, true, "ab"}, RemoveCase{-1, false, "abc"},
                                 RemoveCase{3, false, "abc"}}) {
         RBRANCHINFOLIST list = start;

@@ -90,9 +90,24 @@ void TestDMT::credentials_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
 
-    QTest::newRow("environment") << "kvuser" << "kv-pw" << "" << "" << "kvuser" << "kv-pw";
-    QTest::newRow("secrets file") << "" << "" << "fileuser" << "file-pw" << "fileuser" << "file-pw";
-    QTest::newRow("environment wins") << "" << "env-pw" << "fileuser" << "file-pw" << "fileuser" << "env-pw";
+    QTest::newRow("environment") << "kvuser"
+                                 << "kv-pw"
+                                 << ""
+                                 << ""
+                                 << "kvuser"
+                                 << "kv-pw";
+    QTest::newRow("secrets file") << ""
+                                  << ""
+                                  << "fileuser"
+                                  << "file-pw"
+                                  << "fileuser"
+                                  << "file-pw";
+    QTest::newRow("environment wins") << ""
+                                      << "env-pw"
+                                      << "fileuser"
+                                      << "file-pw"
+                                      << "fileuser"
+                                      << "env-pw";
 }
 
 void TestDMT::credentials()

@@ -274,17 +274,24 @@ void TestGoodsStockList::statement_data()
     QString barcode = kStatementM;
     barcode.replace(QLatin1String("G.GOODSNO"), QLatin1String("G.BARCODE"));
     QString obrien = barcode;
-    obrien.replace(QLatin1String("G.YNSTOCK = 1 ) "),
-                   QLatin1String("G.YNSTOCK = 1 AND ( G.BARCODE LIKE '%O''Brien%' OR G.GOODSNAME LIKE '%O''Brien%' ) ) "));
+    obrien.replace(
+        QLatin1String("G.YNSTOCK = 1 ) "),
+        QLatin1String("G.YNSTOCK = 1 AND ( G.BARCODE LIKE '%O''Brien%' OR G.GOODSNAME LIKE '%O''Brien%' ) ) "));
     QString wildcards = kStatementM;
-    wildcards.replace(QLatin1String("G.YNSTOCK = 1 ) "),
-                      QLatin1String("G.YNSTOCK = 1 AND ( G.GOODSNO LIKE '%a%_b;;c%' OR G.GOODSNAME LIKE '%a%_b;;c%' ) ) "));
+    wildcards.replace(
+        QLatin1String("G.YNSTOCK = 1 ) "),
+        QLatin1String("G.YNSTOCK = 1 AND ( G.GOODSNO LIKE '%a%_b;;c%' OR G.GOODSNAME LIKE '%a%_b;;c%' ) ) "));
 
-    QTest::newRow("managed number, no search") << "m" << "" << kStatementM;
-    QTest::newRow("blanks only are no search") << "m" << " \t " << kStatementM;
-    QTest::newRow("barcode, quote doubled, trimmed") << "b" << "  O'Brien " << obrien;
-    QTest::newRow("upper-case M is the barcode") << "M" << "" << barcode;
-    QTest::newRow("wildcards and ;; stay as typed") << "m" << "a%_b;;c" << wildcards;
+    QTest::newRow("managed number, no search") << "m"
+                                               << "" << kStatementM;
+    QTest::newRow("blanks only are no search") << "m"
+                                               << " \t " << kStatementM;
+    QTest::newRow("barcode, quote doubled, trimmed") << "b"
+                                                     << "  O'Brien " << obrien;
+    QTest::newRow("upper-case M is the barcode") << "M"
+                                                 << "" << barcode;
+    QTest::newRow("wildcards and ;; stay as typed") << "m"
+                                                    << "a%_b;;c" << wildcards;
 }
 
 void TestGoodsStockList::statement()
@@ -340,14 +347,12 @@ void TestGoodsStockList::merge()
     QCOMPARE(report.keyField(), QStringLiteral("CODE"));
     QCOMPARE(report.recordCount(), 8);
     const QList<std::tuple<QString, QString, QString, QString, QString>> expected = {
-        {"1001", "Green tea", "12", "7", "19"},   // halves to even; the first name stays
-        {"1002", "녹차", "-2", "null", "-2"},      // a later 0 leaves the cell empty
-        {"1003", "X", "4", "null", "4"},
-        {"1004", "Y", "null", "0", "0"},          // a new row takes its 0
-        {"A1", "upper", "1", "null", "1"},        // codes compare case-sensitively
-        {"a1", "lower", "2", "null", "2"},
-        {"1005", "Z", "null", "0", "0"},          // NULL counts as 0
-        {"1006", "P", "null", "5", "5"},          // one code under two names adds twice
+        {"1001", "Green tea", "12", "7", "19"},                                  // halves to even; the first name stays
+        {"1002", "녹차", "-2", "null", "-2"},                                    // a later 0 leaves the cell empty
+        {"1003", "X", "4", "null", "4"},        {"1004", "Y", "null", "0", "0"}, // a new row takes its 0
+        {"A1", "upper", "1", "null", "1"},                                       // codes compare case-sensitively
+        {"a1", "lower", "2", "null", "2"},      {"1005", "Z", "null", "0", "0"}, // NULL counts as 0
+        {"1006", "P", "null", "5", "5"},                                         // one code under two names adds twice
     };
     for (const auto &[code, name, curr1, curr2, sum] : expected) {
         QVERIFY2(report.locate(QStringLiteral("CODE"), code), qPrintable(code));
@@ -417,8 +422,8 @@ void TestGoodsStockList::lookBeforeGO()
 
     // GO and Close work; the spreadsheet, print and preferences buttons show their glyphs and
     // wait for later work, disabled. No button is ever default, so Enter clicks none.
-    const QMap<QString, QSize> sizes = {{"btnGO", {103, 31}},     {"btnClose", {103, 50}},
-                                        {"btnToExcel", {31, 29}}, {"btnToPrinter", {31, 29}}};
+    const QMap<QString, QSize> sizes = {
+        {"btnGO", {103, 31}}, {"btnClose", {103, 50}}, {"btnToExcel", {31, 29}}, {"btnToPrinter", {31, 29}}};
     for (auto it = sizes.begin(); it != sizes.end(); ++it) {
         auto *button = form.findChild<QPushButton *>(it.key());
         QVERIFY2(button, qPrintable(it.key()));
@@ -465,8 +470,8 @@ void TestGoodsStockList::lookBeforeGO()
 
     // The show read the settings and set the columns up, and queried nothing.
     QCOMPARE(form.branchList().size(), 3);
-    QCOMPARE(visibleTitles(form), (QStringList{"Code", "GoodsName", "Seoul Gangnam", "Busan Haeundae",
-                                               "Daegu Dongseongno", "Sum"}));
+    QCOMPARE(visibleTitles(form),
+             (QStringList{"Code", "GoodsName", "Seoul Gangnam", "Busan Haeundae", "Daegu Dongseongno", "Sum"}));
     QCOMPARE(searchBox(form)->text(), QStringLiteral("100042"));
     QVERIFY(memReport->active());
     QCOMPARE(memReport->recordCount(), 0);
@@ -516,8 +521,8 @@ void TestGoodsStockList::goEndToEnd()
     QCOMPARE(layout.size(), 0);
     QCOMPARE(form.memReport().recNo(), 1);
 
-    QCOMPARE(visibleTitles(form), (QStringList{"Code", "GoodsName", "Seoul Gangnam", "Busan Haeundae",
-                                               "Daegu Dongseongno", "Sum"}));
+    QCOMPARE(visibleTitles(form),
+             (QStringList{"Code", "GoodsName", "Seoul Gangnam", "Busan Haeundae", "Daegu Dongseongno", "Sum"}));
     for (int i = 5; i <= 20; ++i)
         QVERIFY2(grid(form)->isColumnHidden(1 + i), qPrintable(QString::number(i)));
 
@@ -617,12 +622,18 @@ void TestGoodsStockList::searchProbes_data()
     QTest::addColumn<QString>("goodsCode");
     QTest::addColumn<QString>("search");
     QTest::addColumn<QStringList>("codes");
-    QTest::newRow("Korean name") << "m" << "라면" << QStringList{"100001"};
-    QTest::newRow("quote in the name") << "m" << "Kellogg's" << QStringList{"100004"};
-    QTest::newRow("_ matches any one character") << "m" << "Rice_10kg" << QStringList{"100002"};
-    QTest::newRow(";; reaches the server") << "m" << "tape;;12" << QStringList{"100011"};
-    QTest::newRow("% stays a wildcard") << "m" << "Coca%500" << QStringList{"100003"};
-    QTest::newRow("barcode kind") << "b" << "8802407" << QStringList{"8802407000117"};
+    QTest::newRow("Korean name") << "m"
+                                 << "라면" << QStringList{"100001"};
+    QTest::newRow("quote in the name") << "m"
+                                       << "Kellogg's" << QStringList{"100004"};
+    QTest::newRow("_ matches any one character") << "m"
+                                                 << "Rice_10kg" << QStringList{"100002"};
+    QTest::newRow(";; reaches the server") << "m"
+                                           << "tape;;12" << QStringList{"100011"};
+    QTest::newRow("% stays a wildcard") << "m"
+                                        << "Coca%500" << QStringList{"100003"};
+    QTest::newRow("barcode kind") << "b"
+                                  << "8802407" << QStringList{"8802407000117"};
 }
 
 void TestGoodsStockList::searchProbes()
@@ -778,8 +789,8 @@ void TestGoodsStockList::credentials()
     } else {
         // The server's password is made anew for every run: no built-in one opens it.
         QCOMPARE(boxes().size(), 1);
-        QCOMPARE(boxes().at(0).text, QStringLiteral("Error: TDMT[%1/%2].Connect(): Connect to database.")
-                                         .arg(branch.dbip, branch.file));
+        QCOMPARE(boxes().at(0).text,
+                 QStringLiteral("Error: TDMT[%1/%2].Connect(): Connect to database.").arg(branch.dbip, branch.file));
         QCOMPARE(rows.size(), 0);
     }
     QVERIFY(log().contains(QStringLiteral(" Try Connect(0).")));
@@ -826,12 +837,14 @@ void TestGoodsStockList::runMode_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("goodsCode");
     QTest::addColumn<QString>("search");
-    QTest::newRow("-m with managed numbers") << QStringList{"-t", "STOCK", "-m", "100042"} << "m" << "100042";
-    QTest::newRow("-m with barcodes: the empty -b") << QStringList{"-t", "STOCK", "-m", "100042"} << "b" << "";
-    QTest::newRow("mode folded, -b with barcodes")
-        << QStringList{"-T", "stock", "-b", "8801", "-m", "100042"} << "b" << "8801";
-    QTest::newRow("upper-case M selects barcodes")
-        << QStringList{"-t", "Stock", "-b", "8801", "-m", "100042"} << "M" << "8801";
+    QTest::newRow("-m with managed numbers") << QStringList{"-t", "STOCK", "-m", "100042"} << "m"
+                                             << "100042";
+    QTest::newRow("-m with barcodes: the empty -b") << QStringList{"-t", "STOCK", "-m", "100042"} << "b"
+                                                    << "";
+    QTest::newRow("mode folded, -b with barcodes") << QStringList{"-T", "stock", "-b", "8801", "-m", "100042"} << "b"
+                                                   << "8801";
+    QTest::newRow("upper-case M selects barcodes") << QStringList{"-t", "Stock", "-b", "8801", "-m", "100042"} << "M"
+                                                   << "8801";
 }
 
 void TestGoodsStockList::runMode()

@@ -81,8 +81,9 @@ void TestStartUp::createsInOrderFreesInReverse()
         QVERIFY(!First && !Second && !Third);
         startUp.shutDown(); // a second time does nothing
     }
-    QCOMPARE(events, (QStringList{"make first", "make second", "make third", "free third", "both still set",
-                                  "free second", "free first"}));
+    QCOMPARE(events,
+             (QStringList{"make first", "make second", "make third", "free third", "both still set", "free second",
+                          "free first"}));
 }
 
 void TestStartUp::failureRaisesTextAndFreesWhatWasMade()

@@ -107,12 +107,20 @@ void TestCommCrypto::knownCipherTexts_data()
     QTest::addColumn<QString>("back");
 
     // 4 code units fill one block exactly; 5 need two.
-    QTest::newRow("4 units") << "Test" << "tIfgnUvMVRM=" << "Test";
-    QTest::newRow("5 units") << "Hello" << "yu9k7K8oNKulPAC1YS5hkA==" << "Hello";
+    QTest::newRow("4 units") << "Test"
+                             << "tIfgnUvMVRM="
+                             << "Test";
+    QTest::newRow("5 units") << "Hello"
+                             << "yu9k7K8oNKulPAC1YS5hkA=="
+                             << "Hello";
     QTest::newRow("korean") << QStringLiteral("전체") << "NgY8m10e8FI=" << QStringLiteral("전체");
     // Zero padding cannot be told from trailing blanks or controls: they are lost.
-    QTest::newRow("trailing blank") << "ab " << "XT0Ll15Ay+w=" << "ab";
-    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("trailing blank") << "ab "
+                                    << "XT0Ll15Ay+w="
+                                    << "ab";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
 }
 
 void TestCommCrypto::knownCipherTexts()
@@ -296,11 +304,16 @@ void TestCommCrypto::scramblerDecodesGroupsOfThree_data()
     QTest::addColumn<QString>("digits");
     QTest::addColumn<QString>("sameAs");
 
-    QTest::newRow("above 255 keeps the low 8 bits") << "999" << "231";
-    QTest::newRow("short last group") << "0837" << "083007";
-    QTest::newRow("two-character group") << "08311" << "083011";
-    QTest::newRow("not a number reads 0") << "ab1083" << "000083";
-    QTest::newRow("signed group") << "-01" << "255";
+    QTest::newRow("above 255 keeps the low 8 bits") << "999"
+                                                    << "231";
+    QTest::newRow("short last group") << "0837"
+                                      << "083007";
+    QTest::newRow("two-character group") << "08311"
+                                         << "083011";
+    QTest::newRow("not a number reads 0") << "ab1083"
+                                          << "000083";
+    QTest::newRow("signed group") << "-01"
+                                  << "255";
 }
 
 void TestCommCrypto::scramblerDecodesGroupsOfThree()
@@ -325,8 +338,8 @@ void TestCommCrypto::startUpUsesSecretSettings()
         QCOMPARE(TCommCrypto::SimpleEncrypt(QByteArray("AA")), QByteArray("083118"));
 
         // INI/Secrets.ini (names in any case); the environment still wins for KEY3.
-        writeSecrets(env.baseDir(), "[cipher]\r\nkey3=" + kOtherKey.toLatin1() + "\r\nKey4=" + kTestKey.toLatin1()
-                                        + "\r\n");
+        writeSecrets(env.baseDir(),
+                     "[cipher]\r\nkey3=" + kOtherKey.toLatin1() + "\r\nKey4=" + kTestKey.toLatin1() + "\r\n");
         SecretSettings::reload();
         TCommCrypto fromFile;
         QCOMPARE(fromFile.Encrypt(ckey4, QStringLiteral("Test"), true), QStringLiteral("tIfgnUvMVRM="));

@@ -17,10 +17,7 @@ namespace {
 class StateDialog : public QDialog
 {
 public:
-    explicit StateDialog(const std::function<void()> &createWork)
-    {
-        CommFormCreate(stat, createWork);
-    }
+    explicit StateDialog(const std::function<void()> &createWork) { CommFormCreate(stat, createWork); }
 
     RCommFormStat stat;
     std::function<void()> showWork;
@@ -72,8 +69,8 @@ void TestCommFormCommon::transitions_data()
     QTest::addColumn<bool>("resultOk");
     QTest::addColumn<bool>("ready");
 
-    auto row = [](const char *name, const QString &steps, const QString &returns, bool created, bool shown,
-                  int shows, bool skip, bool resultOk, bool ready) {
+    auto row = [](const char *name, const QString &steps, const QString &returns, bool created, bool shown, int shows,
+                  bool skip, bool resultOk, bool ready) {
         QTest::newRow(name) << steps.split(u' ', Qt::SkipEmptyParts) << returns << created << shown << shows << skip
                             << resultOk << ready;
     };
@@ -82,12 +79,11 @@ void TestCommFormCommon::transitions_data()
     row("created", "init skip ok created", "", true, false, 0, false, false, false);
     row("inside show work", "init created before", "T", true, false, 0, false, false, false);
     row("after show", "init created before skip after", "TT", true, true, 1, false, false, true);
-    row("ok then next show clears result", "init created before after ok before", "TTT", true, false, 1, false,
-        false, false);
+    row("ok then next show clears result", "init created before after ok before", "TTT", true, false, 1, false, false,
+        false);
     row("ok stays after show", "init created before ok after", "TT", true, true, 1, false, true, true);
     row("two shows", "init created before after before after", "TTTT", true, true, 2, false, false, true);
-    row("created again restarts count", "init created before after created", "TT", true, false, 0, false, false,
-        false);
+    row("created again restarts count", "init created before after created", "TT", true, false, 0, false, false, false);
     row("never created", "init before after", "FF", false, false, 0, false, false, false);
     row("not created keeps flags", "init skip ok before after", "FF", false, false, 0, true, true, false);
 }

@@ -133,8 +133,9 @@ void TestCommIniFile::missingFileReadsDefaultsAndFirstWriteCreatesIt()
     QCOMPARE(readBytes(ini->Filename()),
              kBom + "[Goods]\r\nGOODSCODE=m\r\nTITLE=T\r\nPWD=" + cipher.toLatin1() + "\r\n");
     // The after-write call sees the cipher text, and read-only keys too.
-    QCOMPARE(g_events, QStringList({QStringLiteral("write Goods/GOODSCODE=m"), QStringLiteral("write Goods/TITLE=T"),
-                                    QStringLiteral("write Goods/PWD=") + cipher, QStringLiteral("write Goods/FIXED=ri")}));
+    QCOMPARE(g_events,
+             QStringList({QStringLiteral("write Goods/GOODSCODE=m"), QStringLiteral("write Goods/TITLE=T"),
+                          QStringLiteral("write Goods/PWD=") + cipher, QStringLiteral("write Goods/FIXED=ri")}));
 
     // Read back: found now, and the trailing blanks of the encrypted value are gone.
     ini->Read(0);
@@ -153,18 +154,30 @@ void TestCommIniFile::valuesByWhatTheFileHolds_data()
     QTest::addColumn<bool>("isNew");
 
     // Every key has default "d"; the initial default is "i" unless the name says otherwise.
-    QTest::newRow("absent") << "ABSENT" << false << "i" << "i" << true;
-    QTest::newRow("absent, empty initial default") << "NOINIT" << false << "" << "d" << true;
-    QTest::newRow("sentinel text") << "SENT" << false << "i" << "i" << true;
-    QTest::newRow("empty value") << "EMPTY" << false << "" << "d" << false;
-    QTest::newRow("text, trimmed, lower-case name") << "TEXT" << false << "hello world" << "hello world" << false;
-    QTest::newRow("quotes and backslashes literal") << "PATH" << false << "\"C:\\dir\\x\"" << "\"C:\\dir\\x\"" << false;
-    QTest::newRow("encrypted") << "ENC" << true << "pw" << "pw" << false;
-    QTest::newRow("encrypted, empty") << "ENCEMPTY" << true << "" << "d" << false;
-    QTest::newRow("encrypted, not a cipher text") << "JUNK" << true << "" << "d" << false;
-    QTest::newRow("encrypted, sentinel") << "ENCSENT" << true << "i" << "i" << true;
-    QTest::newRow("after-read handler fails") << "BOOM" << false << "" << "d" << false;
-    QTest::newRow("key of another section") << "OTHER" << false << "i" << "i" << true;
+    QTest::newRow("absent") << "ABSENT" << false << "i"
+                            << "i" << true;
+    QTest::newRow("absent, empty initial default") << "NOINIT" << false << ""
+                                                   << "d" << true;
+    QTest::newRow("sentinel text") << "SENT" << false << "i"
+                                   << "i" << true;
+    QTest::newRow("empty value") << "EMPTY" << false << ""
+                                 << "d" << false;
+    QTest::newRow("text, trimmed, lower-case name") << "TEXT" << false << "hello world"
+                                                    << "hello world" << false;
+    QTest::newRow("quotes and backslashes literal") << "PATH" << false << "\"C:\\dir\\x\""
+                                                    << "\"C:\\dir\\x\"" << false;
+    QTest::newRow("encrypted") << "ENC" << true << "pw"
+                               << "pw" << false;
+    QTest::newRow("encrypted, empty") << "ENCEMPTY" << true << ""
+                                      << "d" << false;
+    QTest::newRow("encrypted, not a cipher text") << "JUNK" << true << ""
+                                                  << "d" << false;
+    QTest::newRow("encrypted, sentinel") << "ENCSENT" << true << "i"
+                                         << "i" << true;
+    QTest::newRow("after-read handler fails") << "BOOM" << false << ""
+                                              << "d" << false;
+    QTest::newRow("key of another section") << "OTHER" << false << "i"
+                                            << "i" << true;
 }
 
 void TestCommIniFile::valuesByWhatTheFileHolds()
@@ -177,20 +190,21 @@ void TestCommIniFile::valuesByWhatTheFileHolds()
 
     auto ini = TCommIniFile::Create();
     const QString enc = CommCrypto->Encrypt(cKey3, QStringLiteral("pw"), true);
-    writeBytes(ini->Filename(), "[S]\r\n"
-                                "SENT=__}@#$%{__\r\n"
-                                "EMPTY=\r\n"
-                                "text =  hello world \r\n"
-                                "PATH=\"C:\\dir\\x\"\r\n"
-                                "ENC="
-                                    + enc.toLatin1()
-                                    + "\r\n"
-                                      "ENCEMPTY=\r\n"
-                                      "JUNK=hello\r\n"
-                                      "ENCSENT=__}@#$%{__\r\n"
-                                      "BOOM=bang\r\n"
-                                      "[T]\r\n"
-                                      "OTHER=x\r\n");
+    writeBytes(ini->Filename(),
+               "[S]\r\n"
+               "SENT=__}@#$%{__\r\n"
+               "EMPTY=\r\n"
+               "text =  hello world \r\n"
+               "PATH=\"C:\\dir\\x\"\r\n"
+               "ENC="
+                   + enc.toLatin1()
+                   + "\r\n"
+                     "ENCEMPTY=\r\n"
+                     "JUNK=hello\r\n"
+                     "ENCSENT=__}@#$%{__\r\n"
+                     "BOOM=bang\r\n"
+                     "[T]\r\n"
+                     "OTHER=x\r\n");
 
     TCommIniSection *sec = ini->Section(0);
     sec->setSectionName(QStringLiteral("s"));
@@ -219,13 +233,13 @@ void TestCommIniFile::writeKeepsTheRestOfTheFile()
     // A folder and file named in another case are the ones used, and no second folder appears.
     const QString path = env_->baseDir() + QStringLiteral("Ini/Config.INI");
     const QByteArray before = kBom
-                              + "; hand-written note\r\n"
-                                "[GOODS]\r\n"
-                                "goodscode=b\r\n"
-                                "unknown=1\r\n"
-                                "\r\n"
-                                "[OTHER]\r\n"
-                                "x = y \r\n";
+        + "; hand-written note\r\n"
+          "[GOODS]\r\n"
+          "goodscode=b\r\n"
+          "unknown=1\r\n"
+          "\r\n"
+          "[OTHER]\r\n"
+          "x = y \r\n";
     writeBytes(path, before);
 
     auto ini = TCommIniFile::Create();
@@ -239,19 +253,22 @@ void TestCommIniFile::writeKeepsTheRestOfTheFile()
     sec->Value(0, QStringLiteral("c"));
     sec->Key(1, QStringLiteral("NewKey"), QStringLiteral("n"), QString());
     sec->Write(-1);
-    QCOMPARE(readBytes(path), kBom
-                                  + "; hand-written note\r\n"
-                                    "[GOODS]\r\n"
-                                    "GOODSCODE=c\r\n"
-                                    "unknown=1\r\n"
-                                    "NEWKEY=n\r\n"
-                                    "\r\n"
-                                    "[OTHER]\r\n"
-                                    "x = y \r\n");
-    QCOMPARE(QDir(env_->baseDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter(QStringLiteral("ini"),
-                                                                                       Qt::CaseInsensitive),
+    QCOMPARE(readBytes(path),
+             kBom
+                 + "; hand-written note\r\n"
+                   "[GOODS]\r\n"
+                   "GOODSCODE=c\r\n"
+                   "unknown=1\r\n"
+                   "NEWKEY=n\r\n"
+                   "\r\n"
+                   "[OTHER]\r\n"
+                   "x = y \r\n");
+    QCOMPARE(QDir(env_->baseDir())
+                 .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                 .filter(QStringLiteral("ini"), Qt::CaseInsensitive),
              QStringList(QStringLiteral("Ini")));
-    QCOMPARE(QDir(env_->baseDir() + QStringLiteral("Ini")).entryList(QDir::Files), QStringList(QStringLiteral("Config.INI")));
+    QCOMPARE(QDir(env_->baseDir() + QStringLiteral("Ini")).entryList(QDir::Files),
+             QStringList(QStringLiteral("Config.INI")));
 
     // A section the file lacks is appended after one blank line.
     TCommIniSection *added = ini->Section(1);
@@ -297,9 +314,10 @@ void TestCommIniFile::undecodableFileIsNeverOverwritten()
     sec->Value(0, QStringLiteral("kept"));
 
     const QString readFailure = failureOf([&] { sec->Read(); });
-    QCOMPARE(readFailure, QStringLiteral("TCommIniSection.Read(): Cannot create ini file \"%1\".\r\nSystem message: "
-                                         "Invalid UTF-8 text.")
-                              .arg(ini->Filename()));
+    QCOMPARE(readFailure,
+             QStringLiteral("TCommIniSection.Read(): Cannot create ini file \"%1\".\r\nSystem message: "
+                            "Invalid UTF-8 text.")
+                 .arg(ini->Filename()));
     QVERIFY(!sec->loaded());
     QCOMPARE(sec->ValueRaw(0), QStringLiteral("kept"));
 
@@ -360,7 +378,8 @@ void TestCommIniFile::errorTexts()
          QStringLiteral("TCommIniSection.Write(): Empty section name. ini file name: ") + f},
         {"set unknown name", [&] { sec->Value(QStringLiteral("nope"), QStringLiteral("x")); },
          QStringLiteral("TCommIniSection.Value(): Invalid index -1")},
-        {"set beyond", [&] { sec->Value(3, QStringLiteral("x")); }, QStringLiteral("TCommIniSection.Value(): Invalid index 3")},
+        {"set beyond", [&] { sec->Value(3, QStringLiteral("x")); },
+         QStringLiteral("TCommIniSection.Value(): Invalid index 3")},
         {"isEnc", [&] { sec->isEnc(3); }, QStringLiteral("TCommIniSection.isEnc(): Invalid index 3")},
         {"isReadOnly", [&] { sec->isReadOnly(-1); }, QStringLiteral("TCommIniSection.isReadOnly(): Invalid index -1")},
         {"isNew", [&] { sec->isNew(3); }, QStringLiteral("TCommIniSection.isNew(): Invalid index 3")},
@@ -370,7 +389,8 @@ void TestCommIniFile::errorTexts()
         {"file write index", [&] { ini->Write(-1); }, QStringLiteral("TCommIniFile.Write(): Invalid index -1")},
         {"negative key index", [&] { sec->Key(-1, QStringLiteral("X"), QString(), QString()); },
          QStringLiteral("TCommIniSection.Key(): Invalid index -1")},
-        {"negative section index", [&] { ini->Section(-2); }, QStringLiteral("TCommIniFile.Section(): Invalid index -2")},
+        {"negative section index", [&] { ini->Section(-2); },
+         QStringLiteral("TCommIniFile.Section(): Invalid index -2")},
         {"negative section length", [&] { ini->SetSectionLength(-1); },
          QStringLiteral("TCommIniFile.SetSectionLength(): Invalid length -1")},
         {"negative shrink length", [&] { sec->ShrinkLength(-3); },
@@ -408,7 +428,8 @@ void TestCommIniFile::fileLevelFailuresAreLoggedShownAndPassedOn()
     ini->Section(0)->Key(0, QStringLiteral("K"), QString(), QStringLiteral("v"));
     ini->Section(2); // sections 1 and 2 have no name
 
-    const QString expected = QStringLiteral("TCommIniSection.Read(): Empty section name. ini file name: ") + ini->Filename();
+    const QString expected =
+        QStringLiteral("TCommIniSection.Read(): Empty section name. ini file name: ") + ini->Filename();
     QCOMPARE(failureOf([&] { ini->Read(1); }), expected);
     QVERIFY(env_->todayLogLines().last().endsWith(QStringLiteral("|ERROR|") + expected + QStringLiteral("\r\n")));
     QCOMPARE(env_->dialogs().entries.size(), 1);
@@ -448,7 +469,7 @@ void TestCommIniFile::lineBreakInValueIsRefused()
     sec->Value(1, pasted);
     const QString expected = QStringLiteral("TCommIniSection.Write(): Line break in value of key \"NOTE\" in section "
                                             "\"S\". ini file name: ")
-                             + ini->Filename();
+        + ini->Filename();
     QCOMPARE(failureOf([&] { ini->Write(0); }), expected);
     QCOMPARE(readBytes(ini->Filename()), QByteArray("[S]\r\nA=1\r\n"));
     QVERIFY(g_events.isEmpty());
@@ -633,7 +654,9 @@ void TestCommIniFile::tablesAndSections()
 
     TCommStringPairArray pairs{{QStringLiteral("old"), QStringLiteral("old")}};
     to->DumpTo(pairs);
-    QCOMPARE(pairs, TCommStringPairArray({{QStringLiteral("Z"), QStringLiteral("vz")}, {QStringLiteral("Y"), QStringLiteral("vy")}}));
+    QCOMPARE(pairs,
+             TCommStringPairArray(
+                 {{QStringLiteral("Z"), QStringLiteral("vz")}, {QStringLiteral("Y"), QStringLiteral("vy")}}));
 }
 
 void TestCommIniFile::derivedClassHooks()

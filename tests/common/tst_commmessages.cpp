@@ -166,8 +166,9 @@ void TestCommMessages::missingFileRaises()
         QFAIL("no exception");
     } catch (const Exception &e) {
         QCOMPARE(e.className(), QStringLiteral("Exception"));
-        QCOMPARE(e.message(), QStringLiteral("TCommMsg.LoadMessageOrRaise: Language file not found. \"") + path
-                                  + QStringLiteral("\"."));
+        QCOMPARE(e.message(),
+                 QStringLiteral("TCommMsg.LoadMessageOrRaise: Language file not found. \"") + path
+                     + QStringLiteral("\"."));
     }
     // A folder is no language file either.
     QVERIFY_THROWS_EXCEPTION(Exception, msg.LoadMessageOrRaise(dir.path(), 0, false, false));
@@ -205,9 +206,10 @@ void TestCommMessages::countCheck()
     QCOMPARE(box.kind, RecordingDialogService::Kind::TimedBox);
     QCOMPARE(box.caption, QStringLiteral("Error"));
     QCOMPARE(box.msecs, 2000);
-    QCOMPARE(box.text, QStringLiteral("Error: Invalid length LANGUAGE file: ") + path
-                           + QStringLiteral(".\r\n\r\n  - Correct message count: 120.\r\n\r\n"
-                                            "  -    Read message count: 118."));
+    QCOMPARE(box.text,
+             QStringLiteral("Error: Invalid length LANGUAGE file: ") + path
+                 + QStringLiteral(".\r\n\r\n  - Correct message count: 120.\r\n\r\n"
+                                  "  -    Read message count: 118."));
 }
 
 void TestCommMessages::loadOnceUnlessForced()

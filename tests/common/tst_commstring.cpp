@@ -95,8 +95,8 @@ void TestCommString::splitStringByChar_data()
     QTest::addColumn<bool>("trim");
     QTest::addColumn<bool>("skipEmpty");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("no options: trailing delimiter adds nothing") << "a,,b," << false << false
-                                                                 << QStringList{"a", "", "b"};
+    QTest::newRow("no options: trailing delimiter adds nothing")
+        << "a,,b," << false << false << QStringList{"a", "", "b"};
     QTest::newRow("skip empty") << "a,,b," << false << true << QStringList{"a", "b"};
     QTest::newRow("leading delimiter") << ",a" << false << false << QStringList{"", "a"};
     QTest::newRow("empty text") << "" << false << false << QStringList{};
@@ -126,16 +126,24 @@ void TestCommString::splitStringByStr_data()
     QTest::addColumn<bool>("trim");
     QTest::addColumn<bool>("skipEmpty");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("trailing delimiter adds an empty item") << "a,,b," << "," << false << false
-                                                           << QStringList{"a", "", "b", ""};
-    QTest::newRow("skip empty") << "a,,b," << "," << false << true << QStringList{"a", "b"};
-    QTest::newRow("empty text is one empty item") << "" << "," << false << false << QStringList{""};
-    QTest::newRow("empty text skipped") << "" << "," << false << true << QStringList{};
-    QTest::newRow("empty delimiter: whole text") << "a,b" << "" << false << false << QStringList{"a,b"};
-    QTest::newRow("text delimiter") << "a::b:c::" << "::" << false << false << QStringList{"a", "b:c", ""};
-    QTest::newRow("overlapping delimiter") << "a:::b" << "::" << false << false << QStringList{"a", ":b"};
-    QTest::newRow("trim last item too") << " a || b " << "||" << true << false << QStringList{"a", "b"};
-    QTest::newRow("case-sensitive delimiter") << "aXbxc" << "x" << false << false << QStringList{"aXb", "c"};
+    QTest::newRow("trailing delimiter adds an empty item") << "a,,b,"
+                                                           << "," << false << false << QStringList{"a", "", "b", ""};
+    QTest::newRow("skip empty") << "a,,b,"
+                                << "," << false << true << QStringList{"a", "b"};
+    QTest::newRow("empty text is one empty item") << ""
+                                                  << "," << false << false << QStringList{""};
+    QTest::newRow("empty text skipped") << ""
+                                        << "," << false << true << QStringList{};
+    QTest::newRow("empty delimiter: whole text") << "a,b"
+                                                 << "" << false << false << QStringList{"a,b"};
+    QTest::newRow("text delimiter") << "a::b:c::"
+                                    << "::" << false << false << QStringList{"a", "b:c", ""};
+    QTest::newRow("overlapping delimiter") << "a:::b"
+                                           << "::" << false << false << QStringList{"a", ":b"};
+    QTest::newRow("trim last item too") << " a || b "
+                                        << "||" << true << false << QStringList{"a", "b"};
+    QTest::newRow("case-sensitive delimiter") << "aXbxc"
+                                              << "x" << false << false << QStringList{"aXb", "c"};
 }
 
 void TestCommString::splitStringByStr()

@@ -138,8 +138,8 @@ void TestCommUtils::rounding_data()
     QTest::newRow("floor multiple negative") << "FloorToMultiple" << -7.0 << 5.0 << -10.0;
     QTest::newRow("factor 0 leaves the value") << "FloorToMultiple" << 7.0 << 0.0 << 7.0;
     QTest::newRow("negative factor leaves the value") << "CeilToMultiple" << 7.3 << -5.0 << 7.3;
-    QTest::newRow("NaN factor leaves the value") << "RoundToMultiple" << 7.3
-                                                  << std::numeric_limits<double>::quiet_NaN() << 7.3;
+    QTest::newRow("NaN factor leaves the value")
+        << "RoundToMultiple" << 7.3 << std::numeric_limits<double>::quiet_NaN() << 7.3;
 }
 
 void TestCommUtils::rounding()
@@ -258,8 +258,7 @@ void TestCommUtils::splitToStringPairs_data()
     QTest::newRow("trailing delimiter kept") << "a=1;b=2;" << true << false << QStringList{"a|1", "b|2", "|"};
     QTest::newRow("keys trimmed, values never") << "a = 1 ;b=2" << true << true << QStringList{"a| 1 ", "b|2"};
     QTest::newRow("no trim") << " a =1" << false << true << QStringList{" a |1"};
-    QTest::newRow("item without separator ends the split") << "a=1;c;b=2" << true << true
-                                                           << QStringList{"a|1", "c|"};
+    QTest::newRow("item without separator ends the split") << "a=1;c;b=2" << true << true << QStringList{"a|1", "c|"};
     QTest::newRow("empty item ends the split") << "a=1;;b=2" << true << true << QStringList{"a|1"};
     QTest::newRow("empty item kept, then ends") << "a=1;;b=2" << true << false << QStringList{"a|1", "|"};
     QTest::newRow("empty key skipped") << "=1;b=2" << true << true << QStringList{"b|2"};
@@ -284,7 +283,7 @@ void TestCommUtils::splitToStringPairs()
 void TestCommUtils::findByKindToCode()
 {
     const QList<int> codes{FindByKindToCode(-1), FindByKindToCode(0), FindByKindToCode(1), FindByKindToCode(2),
-                           FindByKindToCode(3), FindByKindToCode(4), FindByKindToCode(5)};
+                           FindByKindToCode(3),  FindByKindToCode(4), FindByKindToCode(5)};
     QCOMPARE(codes, (QList<int>{0, 0, 1, 2, 3, 9, 0}));
 }
 

@@ -77,12 +77,18 @@ void TestLogger::levelFileAndLine_data()
     QTest::addColumn<int>("level");
     QTest::addColumn<QString>("ending");
     QTest::addColumn<QString>("tag");
-    QTest::newRow("debug") << int(logDebug) << ".debug" << "DEBUG|";
-    QTest::newRow("info") << int(logInfo) << ".log" << "INFO|";
-    QTest::newRow("warn") << int(logWarn) << ".log" << "WARN|";
-    QTest::newRow("error") << int(logError) << ".log" << "ERROR|";
-    QTest::newRow("halt") << int(logHalt) << ".log" << "HALT|";
-    QTest::newRow("any") << int(logAny) << ".log" << "";
+    QTest::newRow("debug") << int(logDebug) << ".debug"
+                           << "DEBUG|";
+    QTest::newRow("info") << int(logInfo) << ".log"
+                          << "INFO|";
+    QTest::newRow("warn") << int(logWarn) << ".log"
+                          << "WARN|";
+    QTest::newRow("error") << int(logError) << ".log"
+                           << "ERROR|";
+    QTest::newRow("halt") << int(logHalt) << ".log"
+                          << "HALT|";
+    QTest::newRow("any") << int(logAny) << ".log"
+                         << "";
 }
 
 void TestLogger::levelFileAndLine()
@@ -119,8 +125,9 @@ void TestLogger::plainEntryHasNoTag()
     CommLogger->log(logInfo, QStringLiteral("second"));
     const QStringList lines = env.todayLogLines();
     QCOMPARE(lines.size(), 2);
-    QVERIFY2(QRegularExpression(QStringLiteral("^[^|]+\\|\\d+\\|\\d+\\|[\\d_.]+\\|plain\\r\\n$")).match(lines[0]).hasMatch(),
-             qPrintable(lines[0]));
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^[^|]+\\|\\d+\\|\\d+\\|[\\d_.]+\\|plain\\r\\n$")).match(lines[0]).hasMatch(),
+        qPrintable(lines[0]));
     QVERIFY(lines[1].endsWith(QStringLiteral("|INFO|second\r\n")));
 }
 
@@ -153,7 +160,8 @@ void TestLogger::sqlDumpKeepsStatementWhole()
     const QString sql = QStringLiteral("UPDATE M_GOODS\r\nSET NAME = '라면'\nWHERE CODE = 1");
     QCOMPARE(CommLogger->sqllog(sql), sql);
     const QByteArray dump = env.readTodayLog(".dmp");
-    const QRegularExpression pattern(QStringLiteral("^\\[(\\d{8})_\\d{6}\\.\\d{3}\\]UPDATE M_GOODS\\r\\nSET NAME = '라면'\\nWHERE CODE = 1\\r\\n$"));
+    const QRegularExpression pattern(
+        QStringLiteral("^\\[(\\d{8})_\\d{6}\\.\\d{3}\\]UPDATE M_GOODS\\r\\nSET NAME = '라면'\\nWHERE CODE = 1\\r\\n$"));
     const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(dump));
     QVERIFY2(match.hasMatch(), dump.constData());
     QCOMPARE(match.captured(1), TestEnvironment::today());
@@ -167,7 +175,8 @@ void TestLogger::formatFailures()
     QString result = QStringLiteral("unset");
     result = CommLogger->log(logInfo, QStringLiteral("%s %s"), {"a"});
     QCOMPARE(result, QString());
-    QCOMPARE(CommLogger->log(logWarn, QStringLiteral("%d items of %s"), {3, "stock"}), QStringLiteral("3 items of stock"));
+    QCOMPARE(CommLogger->log(logWarn, QStringLiteral("%d items of %s"), {3, "stock"}),
+             QStringLiteral("3 items of stock"));
     const QStringList lines = env.todayLogLines();
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines[0].endsWith(QStringLiteral("|INFO|\r\n")), qPrintable(lines[0]));
@@ -217,33 +226,53 @@ void TestLogger::boxes_data()
     const QString trailer = QStringLiteral("\r\n\r\n - Contact Us ") + c;
     auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
 
-    row("plain") << c << LoggerCall([](TCommLogger &l) { return l.msg("text"); }) << "" << "text" + trailer << "text";
-    row("plain, no contact") << "" << LoggerCall([](TCommLogger &l) { return l.msg("text"); }) << "" << "text" << "text";
-    row("caption") << c << LoggerCall([](TCommLogger &l) { return l.msg("Cap", "text"); }) << "Cap" << "text" + trailer << "text";
-    row("format") << c << LoggerCall([](TCommLogger &l) { return l.msg("%d/%s", {7, "x"}); }) << "" << "7/x" + trailer << "7/x";
+    row("plain") << c << LoggerCall([](TCommLogger &l) { return l.msg("text"); }) << ""
+                 << "text" + trailer << "text";
+    row("plain, no contact") << "" << LoggerCall([](TCommLogger &l) { return l.msg("text"); }) << ""
+                             << "text"
+                             << "text";
+    row("caption") << c << LoggerCall([](TCommLogger &l) { return l.msg("Cap", "text"); }) << "Cap"
+                   << "text" + trailer << "text";
+    row("format") << c << LoggerCall([](TCommLogger &l) {
+        return l.msg("%d/%s", {7, "x"});
+    }) << ""
+                  << "7/x" + trailer << "7/x";
     row("caption, format") << c << LoggerCall([](TCommLogger &l) { return l.msg("Cap", "%s", {"x"}); }) << "Cap"
                            << "x" + trailer << "x";
-    row("debug") << c << LoggerCall([](TCommLogger &l) { return l.msg(logDebug, "text"); }) << "" << "text" << "text";
-    row("info") << c << LoggerCall([](TCommLogger &l) { return l.msg(logInfo, "text"); }) << p + " - <INFOMATION>" << "text"
+    row("debug") << c << LoggerCall([](TCommLogger &l) { return l.msg(logDebug, "text"); }) << ""
+                 << "text"
+                 << "text";
+    row("info") << c << LoggerCall([](TCommLogger &l) { return l.msg(logInfo, "text"); }) << p + " - <INFOMATION>"
+                << "text"
                 << "text";
-    row("warn") << c << LoggerCall([](TCommLogger &l) { return l.msg(logWarn, "text"); }) << p + " - <WARNING>" << "text"
+    row("warn") << c << LoggerCall([](TCommLogger &l) { return l.msg(logWarn, "text"); }) << p + " - <WARNING>"
+                << "text"
                 << "text";
     row("error") << c << LoggerCall([](TCommLogger &l) { return l.msg(logError, "text"); }) << p + " - <ERROR>"
                  << "text" + trailer << "text";
-    row("error, no contact") << "" << LoggerCall([](TCommLogger &l) { return l.msg(logError, "text"); }) << p + " - <ERROR>"
-                             << "text" << "text";
+    row("error, no contact") << "" << LoggerCall([](TCommLogger &l) { return l.msg(logError, "text"); })
+                             << p + " - <ERROR>"
+                             << "text"
+                             << "text";
     row("halt") << c << LoggerCall([](TCommLogger &l) { return l.msg(logHalt, "text"); }) << p + " - <CRITICAL ERROR>"
                 << "text" + trailer << "text";
-    row("any") << c << LoggerCall([](TCommLogger &l) { return l.msg(logAny, "text"); }) << "" << "text" << "text";
-    row("warn, caller's caption") << c << LoggerCall([](TCommLogger &l) { return l.msg(logWarn, "Mine", "text"); }) << "Mine"
-                                  << "text" << "text";
+    row("any") << c << LoggerCall([](TCommLogger &l) { return l.msg(logAny, "text"); }) << ""
+               << "text"
+               << "text";
+    row("warn, caller's caption") << c << LoggerCall([](TCommLogger &l) { return l.msg(logWarn, "Mine", "text"); })
+                                  << "Mine"
+                                  << "text"
+                                  << "text";
     row("warn, empty caption") << c << LoggerCall([](TCommLogger &l) { return l.msg(logWarn, "", "text"); })
-                               << p + " - <WARNING>" << "text" << "text";
+                               << p + " - <WARNING>"
+                               << "text"
+                               << "text";
     row("error, format") << c << LoggerCall([](TCommLogger &l) { return l.msg(logError, "Error: %s", {"lost"}); })
-                         << p + " - <ERROR>" << "Error: lost" + trailer << "Error: lost";
-    row("halt, caption, format") << c
-                                 << LoggerCall([](TCommLogger &l) { return l.msg(logHalt, "Mine", "%d", {42}); })
-                                 << "Mine" << "42" + trailer << "42";
+                         << p + " - <ERROR>"
+                         << "Error: lost" + trailer << "Error: lost";
+    row("halt, caption, format") << c << LoggerCall([](TCommLogger &l) { return l.msg(logHalt, "Mine", "%d", {42}); })
+                                 << "Mine"
+                                 << "42" + trailer << "42";
 }
 
 void TestLogger::boxes()
@@ -294,7 +323,8 @@ void TestLogger::messagePosition_data()
     QTest::newRow("empty text") << QString() << fullHd << 481 << 900;
     QTest::newRow("short lines") << QStringLiteral("ab\ncd") << fullHd << 481 << 900;
     // 10 lines, the longest 40 characters: 214 high, 330 wide.
-    const QString tenLines = QStringLiteral("%1\r\n%2\r%3\n4\n5\n6\n7\n8\n9\n10").arg(QString(40, u'x'), QString(12, u'y'), QString(39, u'z'));
+    const QString tenLines = QStringLiteral("%1\r\n%2\r%3\n4\n5\n6\n7\n8\n9\n10")
+                                 .arg(QString(40, u'x'), QString(12, u'y'), QString(39, u'z'));
     QTest::newRow("ten lines") << tenLines << fullHd << 540 - 107 << 960 - 165;
     // Odd sizes divide toward zero.
     QTest::newRow("odd") << QString(6, u'x') << QRect(0, 0, 1001, 801) << 400 - 59 << 500 - 63;

@@ -71,10 +71,7 @@ struct GridForm
     }
 
     // The displayed text of a grid cell.
-    QString cell(int row, int col) const
-    {
-        return grid->model()->data(grid->model()->index(row, col)).toString();
-    }
+    QString cell(int row, int col) const { return grid->model()->data(grid->model()->index(row, col)).toString(); }
     QStringList shownColumn(int col) const
     {
         QStringList out;
@@ -82,10 +79,7 @@ struct GridForm
             out << cell(r, col);
         return out;
     }
-    QString position() const
-    {
-        return QStringLiteral("%1:%2").arg(table.recNo()).arg(grid->selectedIndex());
-    }
+    QString position() const { return QStringLiteral("%1:%2").arg(table.recNo()).arg(grid->selectedIndex()); }
     void clickTitle(int col)
     {
         QHeaderView *h = grid->horizontalHeader();
@@ -94,8 +88,7 @@ struct GridForm
     }
     void moveMouse(QWidget *target, const QPoint &pos)
     {
-        QMouseEvent move(QEvent::MouseMove, pos, target->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, pos, target->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(target, &move);
     }
 };
@@ -146,9 +139,8 @@ void TestDbGridHandler::enterNavigation_data()
     QTest::addColumn<QString>("expected"); // position after each Enter
 
     // Four columns A..D, three rows.
-    QTest::newRow("row end wraps, last row stays")
-        << -1 << QList<int>{} << QList<int>{} << QList<int>{} << "1:2"
-        << "1:3 2:0 2:1 2:2 2:3 3:0 3:1 3:2 3:3 3:3 3:3";
+    QTest::newRow("row end wraps, last row stays") << -1 << QList<int>{} << QList<int>{} << QList<int>{} << "1:2"
+                                                   << "1:3 2:0 2:1 2:2 2:3 3:0 3:1 3:2 3:3 3:3 3:3";
     QTest::newRow("first column 2") << 2 << QList<int>{} << QList<int>{} << QList<int>{} << "1:2"
                                     << "1:3 2:2 2:3 3:2 3:3 3:3";
     QTest::newRow("hidden column skipped") << -1 << QList<int>{1} << QList<int>{} << QList<int>{} << "1:0"
@@ -156,7 +148,8 @@ void TestDbGridHandler::enterNavigation_data()
     QTest::newRow("tab stop off skipped") << -1 << QList<int>{} << QList<int>{2} << QList<int>{} << "1:0"
                                           << "1:1 1:3 2:0 2:1 2:3";
     QTest::newRow("use tab stop off skipped, also as first")
-        << -1 << QList<int>{} << QList<int>{} << QList<int>{0, 3} << "1:1" << "1:2 2:1 2:2 3:1";
+        << -1 << QList<int>{} << QList<int>{} << QList<int>{0, 3} << "1:1"
+        << "1:2 2:1 2:2 3:1";
 }
 
 void TestDbGridHandler::enterNavigation()
@@ -170,8 +163,9 @@ void TestDbGridHandler::enterNavigation()
 
     GridForm form({"A", "B", "C", "D"});
     for (int r = 1; r <= 3; ++r)
-        addRow(form.table, {QStringLiteral("a%1").arg(r), QStringLiteral("b%1").arg(r), QStringLiteral("c%1").arg(r),
-                            QStringLiteral("d%1").arg(r)});
+        addRow(form.table,
+               {QStringLiteral("a%1").arg(r), QStringLiteral("b%1").arg(r), QStringLiteral("c%1").arg(r),
+                QStringLiteral("d%1").arg(r)});
     TCommDBGridHandler &h = *form.handler;
     if (firstCol >= 0)
         h.SetFirstColIndex(firstCol);
@@ -351,12 +345,18 @@ void TestDbGridHandler::columnVisibilityText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("after");
 
-    QTest::newRow("round trip") << "CODE=1;NAME=1;QTY=1" << "CODE=1;NAME=0;QTY=1" << "CODE=1;NAME=0;QTY=1";
-    QTest::newRow("only 0 hides") << "CODE=0;NAME=0;QTY=0" << "code=;NAME=yes;QTY= 0" << "CODE=1;NAME=1;QTY=1";
-    QTest::newRow("item without = shows and ends") << "CODE=0;NAME=0;QTY=1" << "CODE=1;NAME;QTY=0"
-                                                  << "CODE=1;NAME=1;QTY=1";
-    QTest::newRow("unknown and empty keys ignored") << "CODE=1;NAME=1;QTY=1" << " =0;XX=0; QTY =0;"
-                                                   << "CODE=1;NAME=1;QTY=0";
+    QTest::newRow("round trip") << "CODE=1;NAME=1;QTY=1"
+                                << "CODE=1;NAME=0;QTY=1"
+                                << "CODE=1;NAME=0;QTY=1";
+    QTest::newRow("only 0 hides") << "CODE=0;NAME=0;QTY=0"
+                                  << "code=;NAME=yes;QTY= 0"
+                                  << "CODE=1;NAME=1;QTY=1";
+    QTest::newRow("item without = shows and ends") << "CODE=0;NAME=0;QTY=1"
+                                                   << "CODE=1;NAME;QTY=0"
+                                                   << "CODE=1;NAME=1;QTY=1";
+    QTest::newRow("unknown and empty keys ignored") << "CODE=1;NAME=1;QTY=1"
+                                                    << " =0;XX=0; QTY =0;"
+                                                    << "CODE=1;NAME=1;QTY=0";
 }
 
 void TestDbGridHandler::columnVisibilityText()

@@ -48,7 +48,9 @@ void TestDialectMySql::initTestCase()
     for (const char *stem : {"lit", "seq"})
         dm->RunSQL(q, QStringLiteral("DROP TABLE IF EXISTS ") + table(stem));
     dm->RunSQL(q, QStringLiteral("CREATE TABLE ") + table("lit") + QStringLiteral(" (K varchar(40), V varchar(40))"));
-    dm->RunSQL(q, QStringLiteral("CREATE TABLE ") + table("seq") + QStringLiteral(" (ID integer, BIG bigint, TAG varchar(3))"));
+    dm->RunSQL(q,
+               QStringLiteral("CREATE TABLE ") + table("seq")
+                   + QStringLiteral(" (ID integer, BIG bigint, TAG varchar(3))"));
 }
 
 void TestDialectMySql::cleanupTestCase()
@@ -91,15 +93,17 @@ void TestDialectMySql::literalsRoundTrip()
     SqlQuery q;
     const QString t = table("lit");
     dm->RunSQL(q, QStringLiteral("DELETE FROM ") + t);
-    dm->RunSQL(q, QStringLiteral("INSERT INTO ") + t + QStringLiteral(" VALUES (") + TCommDB::QuotedStr(value)
-                      + QStringLiteral(", ") + TCommDB::QuotedStr(value) + u')');
+    dm->RunSQL(q,
+               QStringLiteral("INSERT INTO ") + t + QStringLiteral(" VALUES (") + TCommDB::QuotedStr(value)
+                   + QStringLiteral(", ") + TCommDB::QuotedStr(value) + u')');
     dm->RunSQL(q, QStringLiteral("INSERT INTO ") + t + QStringLiteral(" VALUES ('other', 'wrong')"));
 
     // The literal selects exactly its own row: nothing broke out of the quotes.
     QCOMPARE(dm->Helper()->GetValueFromTable(q, t, QStringLiteral("V"), QStringLiteral("K"), value,
                                              QStringLiteral("def"), QString()),
              value);
-    dm->RunSQL(q, QStringLiteral("SELECT COUNT(*) FROM ") + t + QStringLiteral(" WHERE K = ") + TCommDB::QuotedStr(value));
+    dm->RunSQL(q,
+               QStringLiteral("SELECT COUNT(*) FROM ") + t + QStringLiteral(" WHERE K = ") + TCommDB::QuotedStr(value));
     QCOMPARE(TCommDB::QueryFieldAsInteger(q, 0, -1), 1);
 
     // The mode holds on every session, also after a reconnect.

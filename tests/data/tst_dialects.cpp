@@ -45,7 +45,9 @@ Operation operation(const QString &name)
              d.GetMaxIntValue(q, QStringLiteral("T"), QStringLiteral("F"), -7, QStringLiteral("A=1"));
          }},
         {QStringLiteral("GetNextIntValue"),
-         [](TCommDB &d, SqlQuery &q) { d.GetNextIntValue(q, QStringLiteral("T"), QStringLiteral("F"), 100, QString()); }},
+         [](TCommDB &d, SqlQuery &q) {
+             d.GetNextIntValue(q, QStringLiteral("T"), QStringLiteral("F"), 100, QString());
+         }},
         {QStringLiteral("GetMaxInt64Value"),
          [](TCommDB &d, SqlQuery &q) {
              d.GetMaxInt64Value(q, QStringLiteral("T"), QStringLiteral("F"), 5000000000LL, QString());
@@ -59,14 +61,17 @@ Operation operation(const QString &name)
              RCommTableSchema schema;
              d.GetTableSchema(q, QStringLiteral("T'1"), schema, false);
          }},
-        {QStringLiteral("ExistTable"), [](TCommDB &d, SqlQuery &q) { d.ExistTable(q, QStringLiteral("D_CHIT'MASTER")); }},
+        {QStringLiteral("ExistTable"),
+         [](TCommDB &d, SqlQuery &q) { d.ExistTable(q, QStringLiteral("D_CHIT'MASTER")); }},
         {QStringLiteral("GetTablenameList"),
          [](TCommDB &d, SqlQuery &q) {
              RCommTablenameList names;
              d.GetTablenameList(q, names);
          }},
         {QStringLiteral("MoveFieldAfter"),
-         [](TCommDB &d, SqlQuery &q) { d.MoveFieldAfter(q, QStringLiteral("T"), QStringLiteral("B"), QStringLiteral("A")); }},
+         [](TCommDB &d, SqlQuery &q) {
+             d.MoveFieldAfter(q, QStringLiteral("T"), QStringLiteral("B"), QStringLiteral("A"));
+         }},
         {QStringLiteral("SetNullIfBlank"),
          [](TCommDB &d, SqlQuery &q) { d.SetNullIfBlank(q, QStringLiteral("T"), QStringLiteral("F")); }},
         {QStringLiteral("GetPrimaryKeyName"),
@@ -157,66 +162,106 @@ void TestDialects::statementTexts_data()
         "SELECT COALESCE(r.RDB$FIELD_NAME,'') AS field_name, CASE COALESCE(f.RDB$FIELD_TYPE,0) WHEN 261 THEN 'BLOB' "
         "WHEN 14  THEN 'CHAR' WHEN 40  THEN 'CSTRING' WHEN 11  THEN 'D_FLOAT' WHEN 27  THEN 'DOUBLE' WHEN 10  THEN "
         "'FLOAT' WHEN 16  THEN 'INT64' WHEN 8   THEN 'INTEGER' WHEN 9   THEN 'QUAD' WHEN 7   THEN 'SMALLINT' WHEN 12  "
-        "THEN 'DATE' WHEN 13  THEN 'TIME' WHEN 35  THEN 'TIMESTAMP' WHEN 37  THEN 'VARCHAR' ELSE          'UNKNOWN' END "
+        "THEN 'DATE' WHEN 13  THEN 'TIME' WHEN 35  THEN 'TIMESTAMP' WHEN 37  THEN 'VARCHAR' ELSE          'UNKNOWN' "
+        "END "
         "AS field_type, COALESCE(r.RDB$NULL_FLAG,0) AS field_null, COALESCE(f.RDB$FIELD_LENGTH,0) AS field_length, "
         "COALESCE(f.RDB$FIELD_SCALE,0)  AS field_scale, COALESCE(f.RDB$CHARACTER_LENGTH,0) AS field_char_length   "
         "FROM RDB$RELATION_FIELDS r LEFT JOIN RDB$FIELDS f ON r.RDB$FIELD_SOURCE = f.RDB$FIELD_NAME WHERE "
         "r.RDB$RELATION_NAME = ");
 
-    QTest::newRow("fb GetGenerator") << "firebird" << "GetGenerator" << "SELECT GEN_ID ( G, 1 ) FROM RDB$DATABASE";
-    QTest::newRow("fb SetGenerator") << "firebird" << "SetGenerator" << "SET GENERATOR  G TO 5 ";
-    QTest::newRow("fb max") << "firebird" << "GetMaxIntValue" << "SELECT COALESCE(MAX(CAST(F AS INTEGER)),7) FROM T ";
-    QTest::newRow("fb max where") << "firebird" << "GetMaxIntValue where"
+    QTest::newRow("fb GetGenerator") << "firebird"
+                                     << "GetGenerator"
+                                     << "SELECT GEN_ID ( G, 1 ) FROM RDB$DATABASE";
+    QTest::newRow("fb SetGenerator") << "firebird"
+                                     << "SetGenerator"
+                                     << "SET GENERATOR  G TO 5 ";
+    QTest::newRow("fb max") << "firebird"
+                            << "GetMaxIntValue"
+                            << "SELECT COALESCE(MAX(CAST(F AS INTEGER)),7) FROM T ";
+    QTest::newRow("fb max where") << "firebird"
+                                  << "GetMaxIntValue where"
                                   << "SELECT COALESCE(MAX(CAST(F AS INTEGER)),-7) FROM T WHERE A=1";
-    QTest::newRow("fb next") << "firebird" << "GetNextIntValue" << "SELECT COALESCE(MAX(CAST(F AS INTEGER)),99) FROM T ";
-    QTest::newRow("fb max64") << "firebird" << "GetMaxInt64Value"
+    QTest::newRow("fb next") << "firebird"
+                             << "GetNextIntValue"
+                             << "SELECT COALESCE(MAX(CAST(F AS INTEGER)),99) FROM T ";
+    QTest::newRow("fb max64") << "firebird"
+                              << "GetMaxInt64Value"
                               << "SELECT COALESCE(MAX(CAST(F AS BIGINT)),5000000000) FROM T ";
-    QTest::newRow("fb next64 where") << "firebird" << "GetNextInt64Value where"
+    QTest::newRow("fb next64 where") << "firebird"
+                                     << "GetNextInt64Value where"
                                      << "SELECT COALESCE(MAX(CAST(F AS BIGINT)),0) FROM T WHERE K = 'a'";
-    QTest::newRow("fb schema") << "firebird" << "GetTableSchema" << schema + "'T''1' ORDER BY RDB$FIELD_POSITION ";
-    QTest::newRow("fb exist") << "firebird" << "ExistTable"
-                              << "SELECT FIRST 1 RDB$RELATION_NAME   FROM RDB$RELATION_FIELDS  WHERE RDB$SYSTEM_FLAG = 0  "
-                                 "  AND RDB$VIEW_CONTEXT IS NULL    AND RDB$RELATION_NAME = 'D_CHIT''MASTER'";
-    QTest::newRow("fb list") << "firebird" << "GetTablenameList"
-                             << "SELECT DISTINCT RDB$RELATION_NAME  FROM RDB$RELATION_FIELDS WHERE RDB$SYSTEM_FLAG=0   AND "
-                                "RDB$VIEW_CONTEXT IS NULL ORDER BY RDB$RELATION_NAME";
+    QTest::newRow("fb schema") << "firebird"
+                               << "GetTableSchema" << schema + "'T''1' ORDER BY RDB$FIELD_POSITION ";
+    QTest::newRow("fb exist")
+        << "firebird"
+        << "ExistTable"
+        << "SELECT FIRST 1 RDB$RELATION_NAME   FROM RDB$RELATION_FIELDS  WHERE RDB$SYSTEM_FLAG = 0  "
+           "  AND RDB$VIEW_CONTEXT IS NULL    AND RDB$RELATION_NAME = 'D_CHIT''MASTER'";
+    QTest::newRow("fb list")
+        << "firebird"
+        << "GetTablenameList"
+        << "SELECT DISTINCT RDB$RELATION_NAME  FROM RDB$RELATION_FIELDS WHERE RDB$SYSTEM_FLAG=0   AND "
+           "RDB$VIEW_CONTEXT IS NULL ORDER BY RDB$RELATION_NAME";
     QTest::newRow("fb null if blank")
-        << "firebird" << "SetNullIfBlank"
+        << "firebird"
+        << "SetNullIfBlank"
         << "SELECT CASE WHEN f.RDB$FIELD_TYPE in (261,11,27,10,16,8,9,7,12,13,35) THEN 1 ELSE 0 END AS FLAG   FROM "
            "RDB$RELATION_FIELDS r LEFT JOIN RDB$FIELDS f ON r.RDB$FIELD_SOURCE = f.RDB$FIELD_NAME WHERE "
            "r.RDB$RELATION_NAME = 'T'   AND r.RDB$FIELD_NAME = 'F' ";
-    QTest::newRow("fb pk") << "firebird" << "GetPrimaryKeyName"
+    QTest::newRow("fb pk") << "firebird"
+                           << "GetPrimaryKeyName"
                            << "SELECT RDB$CONSTRAINT_NAME FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = "
                               "'D_CHIT' AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' ";
 
-    QTest::newRow("mssql max") << "sqlserver" << "GetMaxIntValue" << "SELECT COALESCE(MAX(CAST(F AS INTEGER)),7) FROM T ";
-    QTest::newRow("mssql max64") << "sqlserver" << "GetMaxInt64Value"
+    QTest::newRow("mssql max") << "sqlserver"
+                               << "GetMaxIntValue"
+                               << "SELECT COALESCE(MAX(CAST(F AS INTEGER)),7) FROM T ";
+    QTest::newRow("mssql max64") << "sqlserver"
+                                 << "GetMaxInt64Value"
                                  << "SELECT COALESCE(MAX(CAST(F AS BIGINT)),5000000000) FROM T ";
-    QTest::newRow("mssql exist") << "sqlserver" << "ExistTable"
-                                 << "SELECT TOP 1 TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_TYPE = 'BASE TABLE' "
-                                    "AND TABLE_NAME = 'D_CHIT''MASTER' ";
-    QTest::newRow("mssql list") << "sqlserver" << "GetTablenameList"
+    QTest::newRow("mssql exist")
+        << "sqlserver"
+        << "ExistTable"
+        << "SELECT TOP 1 TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_TYPE = 'BASE TABLE' "
+           "AND TABLE_NAME = 'D_CHIT''MASTER' ";
+    QTest::newRow("mssql list") << "sqlserver"
+                                << "GetTablenameList"
                                 << "SELECT DISTINCT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_TYPE = "
                                    "'BASE TABLE' ORDER BY TABLE_NAME ";
 
-    QTest::newRow("mysql max") << "mysql" << "GetMaxIntValue" << "SELECT COALESCE(MAX(CAST(F AS UNSIGNED)),7) FROM T ";
-    QTest::newRow("mysql next64 where") << "mysql" << "GetNextInt64Value where"
+    QTest::newRow("mysql max") << "mysql"
+                               << "GetMaxIntValue"
+                               << "SELECT COALESCE(MAX(CAST(F AS UNSIGNED)),7) FROM T ";
+    QTest::newRow("mysql next64 where") << "mysql"
+                                        << "GetNextInt64Value where"
                                         << "SELECT COALESCE(MAX(CAST(F AS DECIMAL(20))),0) FROM T WHERE K = 'a'";
-    QTest::newRow("mysql exist") << "mysql" << "ExistTable"
-                                 << "SELECT TABLE_NAME FROM Information_schema.tables  WHERE TABLE_SCHEMA = 'sh''op' AND "
-                                    "TABLE_NAME = 'D_CHIT''MASTER' LIMIT 1 ";
-    QTest::newRow("mysql list") << "mysql" << "GetTablenameList"
+    QTest::newRow("mysql exist")
+        << "mysql"
+        << "ExistTable"
+        << "SELECT TABLE_NAME FROM Information_schema.tables  WHERE TABLE_SCHEMA = 'sh''op' AND "
+           "TABLE_NAME = 'D_CHIT''MASTER' LIMIT 1 ";
+    QTest::newRow("mysql list") << "mysql"
+                                << "GetTablenameList"
                                 << "SELECT DISTINCT TABLE_NAME FROM Information_schema.tables  WHERE TABLE_SCHEMA = "
                                    "'sh''op' ORDER BY TABLE_NAME ";
 
-    QTest::newRow("mdb max") << "mdb" << "GetMaxIntValue" << "SELECT MAX(CLng(F)) FROM T ";
-    QTest::newRow("mdb max where") << "mdb" << "GetMaxIntValue where" << "SELECT MAX(CLng(F)) FROM T WHERE A=1";
-    QTest::newRow("mdb max64") << "mdb" << "GetMaxInt64Value" << "SELECT MAX(CDbl(F)) FROM T ";
-    QTest::newRow("mdb exist") << "mdb" << "ExistTable"
+    QTest::newRow("mdb max") << "mdb"
+                             << "GetMaxIntValue"
+                             << "SELECT MAX(CLng(F)) FROM T ";
+    QTest::newRow("mdb max where") << "mdb"
+                                   << "GetMaxIntValue where"
+                                   << "SELECT MAX(CLng(F)) FROM T WHERE A=1";
+    QTest::newRow("mdb max64") << "mdb"
+                               << "GetMaxInt64Value"
+                               << "SELECT MAX(CDbl(F)) FROM T ";
+    QTest::newRow("mdb exist") << "mdb"
+                               << "ExistTable"
                                << "SELECT TOP 1 NAME FROM MSysObjects WHERE NAME = 'D_CHIT''MASTER' AND TYPE = 1 ";
-    QTest::newRow("mdb list") << "mdb" << "GetTablenameList"
-                              << "SELECT DISTINCT NAME FROM MSysObjects WHERE TYPE = 1 AND NAME NOT LIKE 'MSys*' ORDER BY "
-                                 "NAME ";
+    QTest::newRow("mdb list")
+        << "mdb"
+        << "GetTablenameList"
+        << "SELECT DISTINCT NAME FROM MSysObjects WHERE TYPE = 1 AND NAME NOT LIKE 'MSys*' ORDER BY "
+           "NAME ";
 }
 
 void TestDialects::statementTexts()
@@ -247,18 +292,24 @@ void TestDialects::refusals_data()
     QTest::addColumn<QString>("op");
     QTest::addColumn<QString>("message");
 
-    const QStringList refused{QStringLiteral("GetTableSchema"), QStringLiteral("MoveFieldAfter"),
-                              QStringLiteral("SetNullIfBlank"), QStringLiteral("GetPrimaryKeyName"),
+    const QStringList refused{QStringLiteral("GetTableSchema"),      QStringLiteral("MoveFieldAfter"),
+                              QStringLiteral("SetNullIfBlank"),      QStringLiteral("GetPrimaryKeyName"),
                               QStringLiteral("AlterFieldToNotNull"), QStringLiteral("AlterFieldToNull")};
     for (const QString &op : refused + QStringList{QStringLiteral("GetGenerator"), QStringLiteral("SetGenerator")}) {
         QTest::addRow("sqlserver %s", qPrintable(op))
             << "sqlserver" << op << QStringLiteral("TCommDBSqlServer.%1: SQL Server is not supported...").arg(op);
-        QTest::addRow("mdb %s", qPrintable(op)) << "mdb" << op << QStringLiteral("TCommDBMDB.%1: MDB is not supported...").arg(op);
+        QTest::addRow("mdb %s", qPrintable(op))
+            << "mdb" << op << QStringLiteral("TCommDBMDB.%1: MDB is not supported...").arg(op);
     }
     for (const QString &op : refused)
-        QTest::addRow("mysql %s", qPrintable(op)) << "mysql" << op << QStringLiteral("TCommDBMySQL.%1: MySQL is not supported...").arg(op);
-    QTest::newRow("mysql GetGenerator") << "mysql" << "GetGenerator" << "TCommDBMySQL.GetGenerator: Use only on Firebird.";
-    QTest::newRow("mysql SetGenerator") << "mysql" << "SetGenerator" << "TCommDBMySQL.SetGenerator: Use only on Firebird.";
+        QTest::addRow("mysql %s", qPrintable(op))
+            << "mysql" << op << QStringLiteral("TCommDBMySQL.%1: MySQL is not supported...").arg(op);
+    QTest::newRow("mysql GetGenerator") << "mysql"
+                                        << "GetGenerator"
+                                        << "TCommDBMySQL.GetGenerator: Use only on Firebird.";
+    QTest::newRow("mysql SetGenerator") << "mysql"
+                                        << "SetGenerator"
+                                        << "TCommDBMySQL.SetGenerator: Use only on Firebird.";
 }
 
 void TestDialects::refusals()
@@ -307,25 +358,61 @@ void TestDialects::dateTexts_data()
     QTest::addColumn<QString>("op");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("date") << "firebird" << "ToDateString YYYY/MM/DD" << "2024-03-05";
-    QTest::newRow("time") << "firebird" << "ToTimeString hh:nn" << "13:45";
-    QTest::newRow("time milli") << "firebird" << "ToTimeMilliString" << "13:45:07.1230";
-    QTest::newRow("date time") << "sqlserver" << "ToDateTimeString" << "2024-03-05 13:45:07";
-    QTest::newRow("date time milli") << "mysql" << "ToDateTimeMilliString" << "2024-03-05 13:45:07.1230";
-    QTest::newRow("quoted date") << "firebird" << "ToDateQuotedString YYYY-MM-DD" << "'2024-03-05'";
-    QTest::newRow("quoted time milli") << "firebird" << "ToTimeMilliQuotedString" << "'13:45:07.1230'";
-    QTest::newRow("quoted date time milli") << "mysql" << "ToDateTimeMilliQuotedString" << "'2024-03-05 13:45:07.1230'";
+    QTest::newRow("date") << "firebird"
+                          << "ToDateString YYYY/MM/DD"
+                          << "2024-03-05";
+    QTest::newRow("time") << "firebird"
+                          << "ToTimeString hh:nn"
+                          << "13:45";
+    QTest::newRow("time milli") << "firebird"
+                                << "ToTimeMilliString"
+                                << "13:45:07.1230";
+    QTest::newRow("date time") << "sqlserver"
+                               << "ToDateTimeString"
+                               << "2024-03-05 13:45:07";
+    QTest::newRow("date time milli") << "mysql"
+                                     << "ToDateTimeMilliString"
+                                     << "2024-03-05 13:45:07.1230";
+    QTest::newRow("quoted date") << "firebird"
+                                 << "ToDateQuotedString YYYY-MM-DD"
+                                 << "'2024-03-05'";
+    QTest::newRow("quoted time milli") << "firebird"
+                                       << "ToTimeMilliQuotedString"
+                                       << "'13:45:07.1230'";
+    QTest::newRow("quoted date time milli") << "mysql"
+                                            << "ToDateTimeMilliQuotedString"
+                                            << "'2024-03-05 13:45:07.1230'";
 
-    QTest::newRow("mdb date") << "mdb" << "ToDateString YYYY-MM-DD" << "#2024-03-05#";
-    QTest::newRow("mdb time") << "mdb" << "ToTimeString hh.nn.ss" << "#13.45.07#";
-    QTest::newRow("mdb time milli") << "mdb" << "ToTimeMilliString" << "#13.45.07#";
-    QTest::newRow("mdb date time") << "mdb" << "ToDateTimeString" << "#2024-03-05 13.45.07#";
-    QTest::newRow("mdb date time milli") << "mdb" << "ToDateTimeMilliString" << "#2024-03-05 13.45.07#";
-    QTest::newRow("mdb quoted date") << "mdb" << "ToDateQuotedString YYYY-MM-DD" << "#2024-03-05#";
-    QTest::newRow("mdb quoted time") << "mdb" << "ToTimeQuotedString hh.nn.ss" << "#13.45.07#";
-    QTest::newRow("mdb quoted time milli") << "mdb" << "ToTimeMilliQuotedString" << "#13.45.07#";
-    QTest::newRow("mdb quoted date time") << "mdb" << "ToDateTimeQuotedString" << "#2024-03-05 13.45.07#";
-    QTest::newRow("mdb quoted date time milli") << "mdb" << "ToDateTimeMilliQuotedString" << "#2024-03-05 13.45.07#";
+    QTest::newRow("mdb date") << "mdb"
+                              << "ToDateString YYYY-MM-DD"
+                              << "#2024-03-05#";
+    QTest::newRow("mdb time") << "mdb"
+                              << "ToTimeString hh.nn.ss"
+                              << "#13.45.07#";
+    QTest::newRow("mdb time milli") << "mdb"
+                                    << "ToTimeMilliString"
+                                    << "#13.45.07#";
+    QTest::newRow("mdb date time") << "mdb"
+                                   << "ToDateTimeString"
+                                   << "#2024-03-05 13.45.07#";
+    QTest::newRow("mdb date time milli") << "mdb"
+                                         << "ToDateTimeMilliString"
+                                         << "#2024-03-05 13.45.07#";
+    QTest::newRow("mdb quoted date") << "mdb"
+                                     << "ToDateQuotedString YYYY-MM-DD"
+                                     << "#2024-03-05#";
+    QTest::newRow("mdb quoted time") << "mdb"
+                                     << "ToTimeQuotedString hh.nn.ss"
+                                     << "#13.45.07#";
+    QTest::newRow("mdb quoted time milli") << "mdb"
+                                           << "ToTimeMilliQuotedString"
+                                           << "#13.45.07#";
+    QTest::newRow("mdb quoted date time") << "mdb"
+                                          << "ToDateTimeQuotedString"
+                                          << "#2024-03-05 13.45.07#";
+    QTest::newRow("mdb quoted date time milli") << "mdb"
+                                                << "ToDateTimeMilliQuotedString"
+                                                << "#2024-03-05 13.45.07#";
 }
 
 void TestDialects::dateTexts()
@@ -363,10 +450,12 @@ void TestDialects::caseSQL_data()
     QTest::addColumn<bool>("valueQuote");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("case") << "firebird" << 2 << false << true << "CASE KIND WHEN 1 THEN 'A' WHEN 2 THEN 'B' ELSE 'X' END ";
+    QTest::newRow("case") << "firebird" << 2 << false << true
+                          << "CASE KIND WHEN 1 THEN 'A' WHEN 2 THEN 'B' ELSE 'X' END ";
     QTest::newRow("case keys quoted") << "mysql" << 1 << true << false << "CASE KIND WHEN '1' THEN A ELSE X END ";
     QTest::newRow("empty") << "firebird" << 0 << false << true << "'X' ";
-    QTest::newRow("switch") << "mdb" << 2 << false << true << "SWITCH ( KIND = 1, 'A', KIND = 2, 'B', KIND = KIND, 'X' ) ";
+    QTest::newRow("switch") << "mdb" << 2 << false << true
+                            << "SWITCH ( KIND = 1, 'A', KIND = 2, 'B', KIND = KIND, 'X' ) ";
     QTest::newRow("switch empty") << "mdb" << 0 << false << true << "'X' ";
 }
 
@@ -381,7 +470,9 @@ void TestDialects::caseSQL()
     FakeDataModule dm;
     TCommStringPairArray array{{QStringLiteral("1"), QStringLiteral("A")}, {QStringLiteral("2"), QStringLiteral("B")}};
     array = array.mid(0, pairs);
-    QCOMPARE(makeDialect(dialect, &dm)->CaseSQL(array, QStringLiteral("KIND"), keyQuote, valueQuote, QStringLiteral("X")), text);
+    QCOMPARE(
+        makeDialect(dialect, &dm)->CaseSQL(array, QStringLiteral("KIND"), keyQuote, valueQuote, QStringLiteral("X")),
+        text);
 }
 
 void TestDialects::nextValueCode_data()
@@ -416,8 +507,9 @@ void TestDialects::nextValueCode()
     };
     TCommDBFirebird d(&dm);
     SqlQuery q;
-    const QString result = wide ? d.GetNextInt64ValueStr(q, length, QStringLiteral("T"), QStringLiteral("F"), 1, QString())
-                                : d.GetNextIntValueStr(q, length, QStringLiteral("T"), QStringLiteral("F"), 1, QString());
+    const QString result = wide
+        ? d.GetNextInt64ValueStr(q, length, QStringLiteral("T"), QStringLiteral("F"), 1, QString())
+        : d.GetNextIntValueStr(q, length, QStringLiteral("T"), QStringLiteral("F"), 1, QString());
     QCOMPARE(result, code);
 }
 
@@ -471,17 +563,28 @@ void TestDialects::classifiers_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("kind");
 
-    QTest::newRow("select") << "SELECT 1" << "select";
-    QTest::newRow("lower case") << "select 1" << "select";
-    QTest::newRow("selected") << "SELECTED" << "select";
-    QTest::newRow("blank first") << " SELECT 1" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("two letters") << "se" << "";
-    QTest::newRow("update") << "Update T" << "update";
-    QTest::newRow("delete") << "delete from T" << "delete";
-    QTest::newRow("alter") << "ALTER TABLE" << "alter";
-    QTest::newRow("create") << "create table" << "create";
-    QTest::newRow("insert") << "insert into T" << "";
+    QTest::newRow("select") << "SELECT 1"
+                            << "select";
+    QTest::newRow("lower case") << "select 1"
+                                << "select";
+    QTest::newRow("selected") << "SELECTED"
+                              << "select";
+    QTest::newRow("blank first") << " SELECT 1"
+                                 << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("two letters") << "se"
+                                 << "";
+    QTest::newRow("update") << "Update T"
+                            << "update";
+    QTest::newRow("delete") << "delete from T"
+                            << "delete";
+    QTest::newRow("alter") << "ALTER TABLE"
+                           << "alter";
+    QTest::newRow("create") << "create table"
+                            << "create";
+    QTest::newRow("insert") << "insert into T"
+                            << "";
 }
 
 void TestDialects::classifiers()
@@ -550,8 +653,8 @@ void TestDialects::valueFromTable()
     dm.connection.answer = [&](const QString &, DbConnection::FetchMode) {
         return FakeConnection::column(QStringLiteral("F"), QMetaType(QMetaType::QString), {value});
     };
-    QCOMPARE(d.GetValueFromTable(q, QStringLiteral("T"), QStringLiteral("F"), QStringLiteral("K"), QStringLiteral("a'b"),
-                                 QStringLiteral("def"), QStringLiteral("AND X=1")),
+    QCOMPARE(d.GetValueFromTable(q, QStringLiteral("T"), QStringLiteral("F"), QStringLiteral("K"),
+                                 QStringLiteral("a'b"), QStringLiteral("def"), QStringLiteral("AND X=1")),
              QStringLiteral("v"));
     QCOMPARE(dm.sqls.last(), QStringLiteral("SELECT F FROM T WHERE K = 'a''b' AND X=1"));
     QCOMPARE(d.GetValueFromTable(q, QStringLiteral("T"), QStringLiteral("F"), QStringLiteral("K"), QStringLiteral("a"),
@@ -648,7 +751,8 @@ void TestDialects::firebirdNextValues()
     db.dm.RunSQL(db.q, QStringLiteral("insert into T_SEQ values (41, 6000000000, 'a')"));
     db.dm.RunSQL(db.q, QStringLiteral("insert into T_SEQ values (3, 1, 'b')"));
     QCOMPARE(d.GetNextIntValue(db.q, QStringLiteral("T_SEQ"), QStringLiteral("ID"), 100, QString()), 42);
-    QCOMPARE(d.GetNextIntValue(db.q, QStringLiteral("T_SEQ"), QStringLiteral("ID"), 100, QStringLiteral("TAG = 'b'")), 4);
+    QCOMPARE(d.GetNextIntValue(db.q, QStringLiteral("T_SEQ"), QStringLiteral("ID"), 100, QStringLiteral("TAG = 'b'")),
+             4);
     QCOMPARE(d.GetNextInt64Value(db.q, QStringLiteral("T_SEQ"), QStringLiteral("BIG"), 7, QString()), 6000000001LL);
     QCOMPARE(d.GetMaxIntValue(db.q, QStringLiteral("T_SEQ"), QStringLiteral("ID"), 0, QStringLiteral("TAG = 'z'")), 0);
     QCOMPARE(d.GetNextIntValueStr(db.q, 5, QStringLiteral("T_SEQ"), QStringLiteral("ID"), 1, QString()),
@@ -717,12 +821,14 @@ void TestDialects::firebirdMoveFieldAfter()
     QCOMPARE(order(), QStringLiteral("ADBC"));
     QVERIFY(d.MoveFieldAfter(db.q, QStringLiteral("T_MOVE"), QStringLiteral("A"), QStringLiteral("B"))); // forwards
     QCOMPARE(order(), QStringLiteral("DBAC"));
-    QVERIFY(d.MoveFieldAfter(db.q, QStringLiteral("T_MOVE"), QStringLiteral("C"), QStringLiteral("A"))); // already there
+    QVERIFY(
+        d.MoveFieldAfter(db.q, QStringLiteral("T_MOVE"), QStringLiteral("C"), QStringLiteral("A"))); // already there
     QCOMPARE(order(), QStringLiteral("DBAC"));
 
     QVERIFY(!d.MoveFieldAfter(db.q, QStringLiteral("T_MOVE"), QStringLiteral("A"), QString()));
     QVERIFY(!d.MoveFieldAfter(db.q, QStringLiteral("T_MOVE"), QStringLiteral("A"), QStringLiteral("NOPE")));
-    QVERIFY(!d.MoveFieldAfter(db.q, QStringLiteral("T_MOVE"), QStringLiteral("NOPE"), QStringLiteral("A"))); // swallowed
+    QVERIFY(
+        !d.MoveFieldAfter(db.q, QStringLiteral("T_MOVE"), QStringLiteral("NOPE"), QStringLiteral("A"))); // swallowed
     QCOMPARE(order(), QStringLiteral("DBAC"));
 }
 

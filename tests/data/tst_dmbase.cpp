@@ -127,9 +127,10 @@ void TestDMBase::connectFailureLogsEveryTry()
     QCOMPARE(e->className(), QStringLiteral("Exception"));
     QCOMPARE(e->message(), QStringLiteral("TDMT.Connect(): Connect to database."));
     QCOMPARE(waits_, QList<int>{500});
-    QCOMPARE(logTexts(log()), (QStringList{dashes(), QStringLiteral("TDMT Try Connect(0)."),
-                                           QStringLiteral("TDMT Fail Connect(0), Error:[-902]") + driverText + u'.',
-                                           QStringLiteral("TDMT.Connect(1): Connect to database.")}));
+    QCOMPARE(logTexts(log()),
+             (QStringList{dashes(), QStringLiteral("TDMT Try Connect(0)."),
+                          QStringLiteral("TDMT Fail Connect(0), Error:[-902]") + driverText + u'.',
+                          QStringLiteral("TDMT.Connect(1): Connect to database.")}));
     for (const LogEntry &entry : log())
         QCOMPARE(entry.level, QStringLiteral("INFO"));
 }
@@ -189,11 +190,17 @@ void TestDMBase::title_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("bare") << int(tdbFireBird) << false << "10.1.1.5" << "D:\\DB\\A.FDB" << "TDMT";
-    QTest::newRow("firebird") << int(tdbFireBird) << true << " 10.1.1.5 " << "D:\\DB\\A.FDB"
+    QTest::newRow("bare") << int(tdbFireBird) << false << "10.1.1.5"
+                          << "D:\\DB\\A.FDB"
+                          << "TDMT";
+    QTest::newRow("firebird") << int(tdbFireBird) << true << " 10.1.1.5 "
+                              << "D:\\DB\\A.FDB"
                               << "TDMT[10.1.1.5/D:\\DB\\A.FDB]";
-    QTest::newRow("sql server") << int(tdbSQLServer) << true << "srv" << "SHOP" << "TDMT[srv:SHOP]";
-    QTest::newRow("mdb masked") << int(tdbMDB) << true << "" << "C:\\data\\x.mdb"
+    QTest::newRow("sql server") << int(tdbSQLServer) << true << "srv"
+                                << "SHOP"
+                                << "TDMT[srv:SHOP]";
+    QTest::newRow("mdb masked") << int(tdbMDB) << true << ""
+                                << "C:\\data\\x.mdb"
                                 << "TDMT[/Driver={Microsoft Access Driver (*.mdb)};Dbq={x.mdb};"
                                    "DefaultDir={C:\\data\\};Uid={Admin};Pwd=***;ExtendedAnsiSQL=1;]";
 }
@@ -228,8 +235,9 @@ void TestDMBase::disconnect()
 
     // Closed already: the three lines of one try all the same, no wait.
     dm.Disconnect();
-    QCOMPARE(logTexts(log()), (QStringList{QStringLiteral("TDMT Try Disconnect."), QStringLiteral("TDMT Success Disconnect."),
-                                           dashes()}));
+    QCOMPARE(
+        logTexts(log()),
+        (QStringList{QStringLiteral("TDMT Try Disconnect."), QStringLiteral("TDMT Success Disconnect."), dashes()}));
     QVERIFY(waits_.isEmpty());
 
     // A close that keeps failing: ConnectRetryCount + 1 tries, a wait after each, then the
@@ -239,11 +247,10 @@ void TestDMBase::disconnect()
     dm.SetConnectRetryCount(1);
     conn_->disconnectError = DbError(QStringLiteral("busy"), -901);
     dm.Disconnect();
-    QCOMPARE(textsFrom(from), (QStringList{QStringLiteral("TDMT Try Disconnect."),
-                                           QStringLiteral("TDMT Fail Disconnect. Error: busy"),
-                                           QStringLiteral("TDMT Try Disconnect."),
-                                           QStringLiteral("TDMT Fail Disconnect. Error: busy"),
-                                           QStringLiteral("TDMT Fail Disconnect."), dashes()}));
+    QCOMPARE(textsFrom(from),
+             (QStringList{QStringLiteral("TDMT Try Disconnect."), QStringLiteral("TDMT Fail Disconnect. Error: busy"),
+                          QStringLiteral("TDMT Try Disconnect."), QStringLiteral("TDMT Fail Disconnect. Error: busy"),
+                          QStringLiteral("TDMT Fail Disconnect."), dashes()}));
     QCOMPARE(waits_, (QList<int>{500, 500}));
     QVERIFY(dm.Connected());
 }
@@ -263,13 +270,15 @@ void TestDMBase::runSqlReconnectsAfterLostLink()
     conn_->executeScript << lost(-901, QStringLiteral("lost"));
     dm.RunSQL(q, sql);
 
-    QCOMPARE(conn_->events, (QStringList{QStringLiteral("exec:update T set A = 1;"), QStringLiteral("disconnect"),
-                                         QStringLiteral("connect"), QStringLiteral("exec:update T set A = 1;")}));
+    QCOMPARE(conn_->events,
+             (QStringList{QStringLiteral("exec:update T set A = 1;"), QStringLiteral("disconnect"),
+                          QStringLiteral("connect"), QStringLiteral("exec:update T set A = 1;")}));
     const QList<LogEntry> entries = log().mid(from);
     QCOMPARE(entries.first().level, QStringLiteral("ERROR"));
     QCOMPARE(logTexts(entries),
              (QStringList{QStringLiteral("TDMT.RunSQL(0): EZSQLException:lost.\r\n - SQL:update T set A = 1;."),
-                          QStringLiteral("EZSQLException: TDMT Fail RunSQL(0), Error:[-901]TDMT.RunSQL(0): EZSQLException:lost."),
+                          QStringLiteral(
+                              "EZSQLException: TDMT Fail RunSQL(0), Error:[-901]TDMT.RunSQL(0): EZSQLException:lost."),
                           QStringLiteral("TDMT.Reconnect(1) by Error."), QStringLiteral("TDMT Try Disconnect."),
                           QStringLiteral("TDMT Success Disconnect."), dashes(), dashes(),
                           QStringLiteral("TDMT Try Connect(0)."), QStringLiteral("TDMT Success Connect(0).")}));
@@ -294,25 +303,30 @@ void TestDMBase::runSqlFailures_data()
                        "TDMT Fail RunSQL(0), Unknown Error :[EZSQLException]TDMT.RunSQL(0): EZSQLException:no T."}
         << "TDMT.RunSQL(0): EZSQLException:no T";
     QTest::newRow("lost link after changes in a transaction")
-        << int(tdbFireBird) << true << "EZSQLException" << -901 << "update T set A = 2" << "update T set A = 2;"
+        << int(tdbFireBird) << true << "EZSQLException" << -901 << "update T set A = 2"
+        << "update T set A = 2;"
         << QStringList{"EZSQLException: TDMT Fail RunSQL(0), Error:[-901]TDMT.RunSQL(0): EZSQLException:no T."}
         << "TDMT.RunSQL(0): EZSQLException:no T";
     QTest::newRow("database error class")
-        << int(tdbFireBird) << false << "EZDatabaseError" << -104 << "selec 1" << "selec 1;"
+        << int(tdbFireBird) << false << "EZDatabaseError" << -104 << "selec 1"
+        << "selec 1;"
         << QStringList{"EZDatabaseError: TDMT Fail RunSQL(0), Error:[-104]TDMT.RunSQL(0): EZDatabaseError:no T.",
                        "TDMT Fail RunSQL(0), Unknown Error :[EZDatabaseError]TDMT.RunSQL(0): EZDatabaseError:no T."}
         << "TDMT.RunSQL(0): EZDatabaseError:no T";
     QTest::newRow("mysql never reconnects")
-        << int(tdbMySQL) << false << "EZSQLException" << -901 << "  update T set A = 3;;" << "  update T set A = 3;;"
+        << int(tdbMySQL) << false << "EZSQLException" << -901 << "  update T set A = 3;;"
+        << "  update T set A = 3;;"
         << QStringList{"EZSQLException: TDMT Fail RunSQL(0), Error:[-901]TDMT.RunSQL(0): EZSQLException:no T.",
                        "TDMT Fail RunSQL(0), Unknown Error :[EZSQLException]TDMT.RunSQL(0): EZSQLException:no T."}
         << "TDMT.RunSQL(0): EZSQLException:no T";
-    QTest::newRow("other exception")
-        << int(tdbFireBird) << false << "" << 0 << "select 1 from rdb$database" << "select 1 from rdb$database;"
-        << QStringList{"Exception: TDMT Fail RunSQL(0), Unknown Error :[EConvertError]TDMT.RunSQL(0): EConvertError:no T."}
-        << "TDMT.RunSQL(0): EConvertError:no T";
+    QTest::newRow("other exception") << int(tdbFireBird) << false << "" << 0 << "select 1 from rdb$database"
+                                     << "select 1 from rdb$database;"
+                                     << QStringList{"Exception: TDMT Fail RunSQL(0), Unknown Error "
+                                                    ":[EConvertError]TDMT.RunSQL(0): EConvertError:no T."}
+                                     << "TDMT.RunSQL(0): EConvertError:no T";
     QTest::newRow("other exception, sql server")
-        << int(tdbSQLServer) << false << "" << 0 << "select 1" << "select 1"
+        << int(tdbSQLServer) << false << "" << 0 << "select 1"
+        << "select 1"
         << QStringList{"Exception: TDMT Fail RunSQL(0), Unknown Error :[EConvertError]TDMT.RunSQL(0): "
                        "EConvertError:no T.\r\n - SQL: select 1"}
         << "TDMT.RunSQL(0): EConvertError:no T";
@@ -351,7 +365,9 @@ void TestDMBase::runSqlFailures()
     const int from = log().size();
 
     if (errorClass.isEmpty()) {
-        conn_->answer = [](const QString &, DbConnection::FetchMode) -> DbResult { throw ConvertError(QStringLiteral("no T")); };
+        conn_->answer = [](const QString &, DbConnection::FetchMode) -> DbResult {
+            throw ConvertError(QStringLiteral("no T"));
+        };
     } else {
         conn_->executeScript << DbError(QStringLiteral("no T"), code, errorClass);
     }
@@ -382,7 +398,8 @@ void TestDMBase::runSqlLeftDownRaisesReconnectText()
 
     const auto e = raisedBy([&] { dm.RunSQL(q, sql); });
     QVERIFY(e);
-    const QString expected = QStringLiteral("TDMT.RunSQL(1):Reconnect: TDMT.Connect(): Connect to database.\r\n\r\n- SQL:") + sql;
+    const QString expected =
+        QStringLiteral("TDMT.RunSQL(1):Reconnect: TDMT.Connect(): Connect to database.\r\n\r\n- SQL:") + sql;
     QCOMPARE(e->message(), expected);
     QCOMPARE(e->className(), QStringLiteral("Exception"));
     const QList<LogEntry> entries = log();
@@ -413,8 +430,8 @@ void TestDMBase::transactionRestartedAfterReconnect()
     conn_->executeScript << lost(-902);
     dm.RunSQL(q, QStringLiteral("update T set A = 1"));
 
-    QStringList expected{QStringLiteral("exec:update T set A = 1;"), QStringLiteral("disconnect"), QStringLiteral("connect"),
-                         QStringLiteral("begin")};
+    QStringList expected{QStringLiteral("exec:update T set A = 1;"), QStringLiteral("disconnect"),
+                         QStringLiteral("connect"), QStringLiteral("begin")};
     if (depth == 2)
         expected << QStringLiteral("exec:SAVEPOINT KV_SP2");
     expected << QStringLiteral("exec:update T set A = 1;");
@@ -455,7 +472,8 @@ void TestDMBase::commitAndRollbackReportFailure()
     // Nothing open: a rollback fails, RollbackAll has nothing to do.
     from = log().size();
     QVERIFY(!dm.Rollback());
-    QCOMPARE(textsFrom(from), QStringList{QStringLiteral("TDMT Error - Rollback Invalid operation in AutoCommit mode..")});
+    QCOMPARE(textsFrom(from),
+             QStringList{QStringLiteral("TDMT Error - Rollback Invalid operation in AutoCommit mode..")});
     QVERIFY(dm.RollbackAll());
 
     // StartTransaction rewrites its connect failure.
@@ -467,7 +485,8 @@ void TestDMBase::commitAndRollbackReportFailure()
     QVERIFY(e);
     QCOMPARE(e->message(), QStringLiteral("TDMT.StartTransaction(): TDMT.Connect(): Connect to database."));
     QCOMPARE(log().last().text,
-             QStringLiteral("TDMT Error - StartTransaction: TDMT.StartTransaction(): TDMT.Connect(): Connect to database.."));
+             QStringLiteral(
+                 "TDMT Error - StartTransaction: TDMT.StartTransaction(): TDMT.Connect(): Connect to database.."));
 }
 
 void TestDMBase::selectOrExecute_data()
@@ -478,12 +497,15 @@ void TestDMBase::selectOrExecute_data()
     QTest::addColumn<QString>("event");
 
     QTest::newRow("firebird trims before deciding") << int(tdbFireBird) << false << "  select 1 from rdb$database"
-                                                   << "open:select 1 from rdb$database;";
+                                                    << "open:select 1 from rdb$database;";
     QTest::newRow("firebird read-only") << int(tdbFireBird) << true << "\tSELECT 1 from rdb$database;;"
                                         << "open:SELECT 1 from rdb$database;";
-    QTest::newRow("mysql blank first is executed") << int(tdbMySQL) << false << "  SELECT 1" << "exec:  SELECT 1";
-    QTest::newRow("mysql read-only blank first is executed") << int(tdbMySQL) << true << " SELECT 1" << "exec: SELECT 1";
-    QTest::newRow("mysql read-only lower case") << int(tdbMySQL) << true << "selected" << "open:selected";
+    QTest::newRow("mysql blank first is executed") << int(tdbMySQL) << false << "  SELECT 1"
+                                                   << "exec:  SELECT 1";
+    QTest::newRow("mysql read-only blank first is executed") << int(tdbMySQL) << true << " SELECT 1"
+                                                             << "exec: SELECT 1";
+    QTest::newRow("mysql read-only lower case") << int(tdbMySQL) << true << "selected"
+                                                << "open:selected";
 }
 
 void TestDMBase::selectOrExecute()
@@ -508,7 +530,8 @@ void TestDMBase::ping()
     TDMT &dm = makeDM();
     SqlQuery q;
     QVERIFY(dm.Ping(q));
-    QCOMPARE(conn_->statements().last(), QStringLiteral("select CAST(current_timestamp as varchar(30)) from rdb$database;"));
+    QCOMPARE(conn_->statements().last(),
+             QStringLiteral("select CAST(current_timestamp as varchar(30)) from rdb$database;"));
     QCOMPARE(log().last().text, QStringLiteral("TDMT Ping....."));
 
     conn_->executeScript << DbError(QStringLiteral("boom"), -104);
@@ -526,19 +549,32 @@ void TestDMBase::firebirdFixUp_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("sent");
 
-    QTest::newRow("leading blanks") << "  select 1 from rdb$database" << "select 1 from rdb$database;";
-    QTest::newRow("leading controls") << "\r\n\tselect 1" << "select 1;";
-    QTest::newRow("one semicolon") << "x;" << "x;";
-    QTest::newRow("two semicolons") << "x;;" << "x;";
-    QTest::newRow("semicolon blank") << "x; " << "x;";
-    QTest::newRow("trailing line break") << "x;\r\n" << "x;";
-    QTest::newRow("inner pair") << "a;;b" << "a;b;";
-    QTest::newRow("three in a row: one pass") << "a;;;b" << "a;;b;";
-    QTest::newRow("literal kept") << "update t set a='a;;b'" << "update t set a='a;;b';";
-    QTest::newRow("doubled quote stays inside") << "update t set a='it''s;;x';;" << "update t set a='it''s;;x';";
-    QTest::newRow("identifier kept") << "select \"A;;B\" from t" << "select \"A;;B\" from t;";
-    QTest::newRow("after a literal") << "select 'a' from t;;x" << "select 'a' from t;x;";
-    QTest::newRow("empty") << "" << ";";
+    QTest::newRow("leading blanks") << "  select 1 from rdb$database"
+                                    << "select 1 from rdb$database;";
+    QTest::newRow("leading controls") << "\r\n\tselect 1"
+                                      << "select 1;";
+    QTest::newRow("one semicolon") << "x;"
+                                   << "x;";
+    QTest::newRow("two semicolons") << "x;;"
+                                    << "x;";
+    QTest::newRow("semicolon blank") << "x; "
+                                     << "x;";
+    QTest::newRow("trailing line break") << "x;\r\n"
+                                         << "x;";
+    QTest::newRow("inner pair") << "a;;b"
+                                << "a;b;";
+    QTest::newRow("three in a row: one pass") << "a;;;b"
+                                              << "a;;b;";
+    QTest::newRow("literal kept") << "update t set a='a;;b'"
+                                  << "update t set a='a;;b';";
+    QTest::newRow("doubled quote stays inside") << "update t set a='it''s;;x';;"
+                                                << "update t set a='it''s;;x';";
+    QTest::newRow("identifier kept") << "select \"A;;B\" from t"
+                                     << "select \"A;;B\" from t;";
+    QTest::newRow("after a literal") << "select 'a' from t;;x"
+                                     << "select 'a' from t;x;";
+    QTest::newRow("empty") << ""
+                           << ";";
 }
 
 void TestDMBase::firebirdFixUp()
@@ -582,12 +618,24 @@ void TestDMBase::setDBTypeDefaults_data()
     QTest::addColumn<QString>("protocol");
     QTest::addColumn<QString>("pingSQL");
 
-    QTest::newRow("firebird") << int(tdbFireBird) << 3050 << "UTF8" << "SYSDBA" << kPassword << "firebird-2.1"
+    QTest::newRow("firebird") << int(tdbFireBird) << 3050 << "UTF8"
+                              << "SYSDBA" << kPassword << "firebird-2.1"
                               << "select CAST(current_timestamp as varchar(30)) from rdb$database";
-    QTest::newRow("sql server") << int(tdbSQLServer) << 1433 << "" << "sa" << "" << "mssql"
+    QTest::newRow("sql server") << int(tdbSQLServer) << 1433 << ""
+                                << "sa"
+                                << ""
+                                << "mssql"
                                 << "select CAST(current_timestamp as varchar(30))";
-    QTest::newRow("mysql") << int(tdbMySQL) << 3306 << "" << "root" << "" << "mysql" << "select Now()";
-    QTest::newRow("mdb") << int(tdbMDB) << 0 << "" << "Admin" << "" << "ado" << "select Now()";
+    QTest::newRow("mysql") << int(tdbMySQL) << 3306 << ""
+                           << "root"
+                           << ""
+                           << "mysql"
+                           << "select Now()";
+    QTest::newRow("mdb") << int(tdbMDB) << 0 << ""
+                         << "Admin"
+                         << ""
+                         << "ado"
+                         << "select Now()";
 }
 
 void TestDMBase::setDBTypeDefaults()
@@ -693,9 +741,10 @@ void TestDMBase::mdbConnectionText_data()
     QTest::newRow("linux path: Dbq takes all") << "/srv/db/x.mdb"
                                                << "Driver={Microsoft Access Driver (*.mdb)};Dbq={/srv/db/x.mdb};"
                                                   "DefaultDir={};Uid={Admin};Pwd={};ExtendedAnsiSQL=1;";
-    QTest::newRow("semicolon stays inside its value") << "C:\\a;Uid=x\\y.mdb"
-                                                      << "Driver={Microsoft Access Driver (*.mdb)};Dbq={y.mdb};"
-                                                         "DefaultDir={C:\\a;Uid=x\\};Uid={Admin};Pwd={};ExtendedAnsiSQL=1;";
+    QTest::newRow("semicolon stays inside its value")
+        << "C:\\a;Uid=x\\y.mdb"
+        << "Driver={Microsoft Access Driver (*.mdb)};Dbq={y.mdb};"
+           "DefaultDir={C:\\a;Uid=x\\};Uid={Admin};Pwd={};ExtendedAnsiSQL=1;";
 }
 
 void TestDMBase::mdbConnectionText()
@@ -724,13 +773,20 @@ void TestDMBase::bracesRefused_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("attribute");
 
-    QTest::newRow("mdb file") << int(tdbMDB) << "file" << "Dbq";
-    QTest::newRow("mdb folder") << int(tdbMDB) << "folder" << "DefaultDir";
-    QTest::newRow("mdb user") << int(tdbMDB) << "user" << "Uid";
-    QTest::newRow("mdb password") << int(tdbMDB) << "password" << "Pwd";
-    QTest::newRow("sql server host") << int(tdbSQLServer) << "host" << "SERVER";
-    QTest::newRow("sql server database") << int(tdbSQLServer) << "file" << "DATABASE";
-    QTest::newRow("sql server password") << int(tdbSQLServer) << "password" << "PWD";
+    QTest::newRow("mdb file") << int(tdbMDB) << "file"
+                              << "Dbq";
+    QTest::newRow("mdb folder") << int(tdbMDB) << "folder"
+                                << "DefaultDir";
+    QTest::newRow("mdb user") << int(tdbMDB) << "user"
+                              << "Uid";
+    QTest::newRow("mdb password") << int(tdbMDB) << "password"
+                                  << "Pwd";
+    QTest::newRow("sql server host") << int(tdbSQLServer) << "host"
+                                     << "SERVER";
+    QTest::newRow("sql server database") << int(tdbSQLServer) << "file"
+                                         << "DATABASE";
+    QTest::newRow("sql server password") << int(tdbSQLServer) << "password"
+                                         << "PWD";
 }
 
 void TestDMBase::bracesRefused()
@@ -742,9 +798,9 @@ void TestDMBase::bracesRefused()
     TDMT &dm = makeDM();
     dm.SetDBType(static_cast<TCommDBType>(type));
     const QString bad = QStringLiteral("a}b;Uid=z");
-    dm.SetDBFileName(field == QLatin1String("file") ? bad + QStringLiteral(".mdb")
-                     : field == QLatin1String("folder") ? QStringLiteral("C:\\") + bad + QStringLiteral("\\x.mdb")
-                                                        : QStringLiteral("x.mdb"));
+    dm.SetDBFileName(field == QLatin1String("file")         ? bad + QStringLiteral(".mdb")
+                         : field == QLatin1String("folder") ? QStringLiteral("C:\\") + bad + QStringLiteral("\\x.mdb")
+                                                            : QStringLiteral("x.mdb"));
     dm.SetDBHostName(field == QLatin1String("host") ? bad : QStringLiteral("h"));
     if (field == QLatin1String("user"))
         dm.SetDBUserID(bad);
@@ -769,8 +825,8 @@ void TestDMBase::sessionSettings()
     dm.SetConnectTimeout(1500);
     dm.SetDatabase(QStringLiteral("shop"), QStringLiteral("127.0.0.1"), 0, QString());
     QCOMPARE(c.connectTimeoutMs(), 1500);
-    const QString mode = QStringLiteral(
-        "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode,''), 'NO_BACKSLASH_ESCAPES')");
+    const QString mode =
+        QStringLiteral("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode,''), 'NO_BACKSLASH_ESCAPES')");
     QCOMPARE(c.afterConnectStatements(), QStringList{mode});
     dm.SetDatabase(); // not twice
     QCOMPARE(c.afterConnectStatements(), QStringList{mode});

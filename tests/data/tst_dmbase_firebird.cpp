@@ -213,8 +213,9 @@ void TestDMBaseFirebird::connectTimeBound()
     QVERIFY(e);
     QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
     const QStringList fails = logTexts(log()).filter(QStringLiteral("TDMT Fail Connect("));
-    QCOMPARE(fails, QStringList{QStringLiteral("TDMT Fail Connect(0), Error:[-902]Unable to complete network request to "
-                                               "host \"127.0.0.1\"..")});
+    QCOMPARE(fails,
+             QStringList{QStringLiteral("TDMT Fail Connect(0), Error:[-902]Unable to complete network request to "
+                                        "host \"127.0.0.1\"..")});
     QCOMPARE(waits_, QList<int>{500});
 }
 

@@ -61,8 +61,8 @@ QString TestDatabase::create(const QString &fileName, const QString &schemaFile)
 
 bool TestDatabase::createFile(const QString &path, const QString &schemaFile, QString *error)
 {
-    const QString statement =
-        QStringLiteral("create database %1 default character set UTF8;\n").arg(quoted(QDir::cleanPath(QDir::current().absoluteFilePath(path))));
+    const QString statement = QStringLiteral("create database %1 default character set UTF8;\n")
+                                  .arg(quoted(QDir::cleanPath(QDir::current().absoluteFilePath(path))));
     if (!runIsql({QStringLiteral("-q"), QStringLiteral("-b")}, statement.toUtf8(), error))
         return false;
     return schemaFile.isEmpty() || runScriptFile(path, schemaFile, error);

@@ -5,7 +5,8 @@
 #include <QString>
 
 // Runs `f`, which must raise a DbError, and returns it; code 12345 stands for "nothing raised".
-template <typename F> DbError raised(F f)
+template <typename F>
+DbError raised(F f)
 {
     try {
         f();

@@ -118,8 +118,9 @@ bool restartFirebird(QString *error)
 {
     QProcess script;
     script.setProcessChannelMode(QProcess::MergedChannels);
-    script.start(QStringLiteral("bash"), {QDir(sourceDir()).filePath(QStringLiteral("scripts/firebird-test-server.sh")),
-                                          QStringLiteral("restart"), firebirdFolder()});
+    script.start(QStringLiteral("bash"),
+                 {QDir(sourceDir()).filePath(QStringLiteral("scripts/firebird-test-server.sh")),
+                  QStringLiteral("restart"), firebirdFolder()});
     if (!script.waitForFinished(60000)) {
         script.kill();
         script.waitForFinished();

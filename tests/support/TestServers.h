@@ -8,15 +8,15 @@
 // the test makes itself (TestDatabase) and opens as "<host>/<port>:<path>".
 struct TestServer
 {
-    bool valid = false;   // the state file was found and names a port
-    QString host;         // always 127.0.0.1
+    bool valid = false; // the state file was found and names a port
+    QString host;       // always 127.0.0.1
     int port = 0;
-    QString user;         // Firebird: SYSDBA; MariaDB: the test user
-    QString password;     // made anew for every fixture run
-    QString database;     // MariaDB: the test database; Firebird: empty
-    QString folder;       // the server's own folder
-    qint64 pid = 0;       // 0 while stopped
-    QString error;        // why valid is false
+    QString user;     // Firebird: SYSDBA; MariaDB: the test user
+    QString password; // made anew for every fixture run
+    QString database; // MariaDB: the test database; Firebird: empty
+    QString folder;   // the server's own folder
+    qint64 pid = 0;   // 0 while stopped
+    QString error;    // why valid is false
 
     // Firebird's "host/port" form of host and port.
     QString firebirdHost() const { return host + QLatin1Char('/') + QString::number(port); }

@@ -20,7 +20,7 @@ int boundLoopbackSocket(sockaddr_in &addr, bool &bound)
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
     bound = ::bind(fd, reinterpret_cast<sockaddr *>(&addr), len) == 0
-            && ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0;
+        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0;
     return fd;
 }
 

@@ -70,7 +70,7 @@ void TestBlowfish::misuseRaises()
 void TestBlowfish::base64LineBreaks_data()
 {
     QTest::addColumn<int>("byteCount");
-    QTest::addColumn<QList<int>>("lineLengths");  // length of each line; CR LF after the 76-long ones
+    QTest::addColumn<QList<int>>("lineLengths"); // length of each line; CR LF after the 76-long ones
 
     QTest::newRow("empty") << 0 << QList<int>();
     QTest::newRow("one block") << 8 << QList<int>({12});

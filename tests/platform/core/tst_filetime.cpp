@@ -51,10 +51,10 @@ void TestFileTime::toLocalDateTime_data()
     QTest::addColumn<QByteArray>("zone");
     QTest::addColumn<quint64>("fileTime");
     QTest::addColumn<bool>("valid");
-    QTest::addColumn<QString>("expected");   // yyyy-mm-dd hh:nn:ss.zzz
+    QTest::addColumn<QString>("expected"); // yyyy-mm-dd hh:nn:ss.zzz
 
-    const quint64 sql = 133541199071230000ULL;   // 2024-03-05 13:45:07.123 UTC
-    const quint64 lastMs = 2650467743999990000ULL;   // 9999-12-31 23:59:59.999 UTC
+    const quint64 sql = 133541199071230000ULL;     // 2024-03-05 13:45:07.123 UTC
+    const quint64 lastMs = 2650467743999990000ULL; // 9999-12-31 23:59:59.999 UTC
 
     QTest::newRow("unix epoch") << QByteArray("UTC") << quint64(kUnixEpoch) << true << "1970-01-01 00:00:00.000";
     QTest::newRow("zero is 1601") << QByteArray("UTC") << quint64(0) << true << "1601-01-01 00:00:00.000";
@@ -110,7 +110,7 @@ void TestFileTime::lastWriteTimeIsReadEachCall()
     // A change between two calls, to a stamp from before 1970 with 100 ns left over (Qt will
     // not set either, so the system call does).
     const QDateTime second(QDate(1960, 1, 2), QTime(3, 4, 5, 6), Qt::UTC);
-    const qint64 secondMs = second.toMSecsSinceEpoch();   // negative: whole seconds round down
+    const qint64 secondMs = second.toMSecsSinceEpoch(); // negative: whole seconds round down
     const qint64 wholeSeconds = (secondMs - 999) / 1000;
     const timespec times[2] = {{0, UTIME_OMIT}, {wholeSeconds, (secondMs - wholeSeconds * 1000) * 1000000 + 700}};
     QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);

@@ -123,20 +123,30 @@ void TestIniDocument::lookup_data()
     QTest::addColumn<bool>("found");
     QTest::addColumn<QString>("value");
 
-    QTest::newRow("exact") << "Prefer" << "goodscode" << true << "b";
-    QTest::newRow("A-Z folded") << "PREFER" << "GOODSCODE" << true << "b";
-    QTest::newRow("empty value is found") << "prefer" << "EMPTY" << true << "";
-    QTest::newRow("first of a repeated key") << "PREFER" << "TWICE" << true << "1";
-    QTest::newRow("value split at the first =") << "PREFER" << "URL" << true << "a=b";
-    QTest::newRow("header name trimmed") << "sp ace" << "K" << true << "v";
-    QTest::newRow("controls trimmed, wide blanks kept") << "PREFER" << "BLANKS" << true
-                                                       << QString::fromUtf8("\u00A0x\u3000");
+    QTest::newRow("exact") << "Prefer"
+                           << "goodscode" << true << "b";
+    QTest::newRow("A-Z folded") << "PREFER"
+                                << "GOODSCODE" << true << "b";
+    QTest::newRow("empty value is found") << "prefer"
+                                          << "EMPTY" << true << "";
+    QTest::newRow("first of a repeated key") << "PREFER"
+                                             << "TWICE" << true << "1";
+    QTest::newRow("value split at the first =") << "PREFER"
+                                                << "URL" << true << "a=b";
+    QTest::newRow("header name trimmed") << "sp ace"
+                                         << "K" << true << "v";
+    QTest::newRow("controls trimmed, wide blanks kept") << "PREFER"
+                                                        << "BLANKS" << true << QString::fromUtf8("\u00A0x\u3000");
     QTest::newRow("Korean exact") << QString::fromUtf8("지점") << QString::fromUtf8("코드") << true << "1";
     QTest::newRow("non A-Z letters do not fold") << QString::fromUtf8("CAFÉ") << "K" << false << "default";
-    QTest::newRow("later duplicate section not read") << "PREFER" << "EXTRA" << false << "default";
-    QTest::newRow("comment is not a key") << "PREFER" << ";HIDDEN" << false << "default";
-    QTest::newRow("line without = is not a key") << "PREFER" << "JUNK" << false << "default";
-    QTest::newRow("missing section") << "NONE" << "K" << false << "default";
+    QTest::newRow("later duplicate section not read") << "PREFER"
+                                                      << "EXTRA" << false << "default";
+    QTest::newRow("comment is not a key") << "PREFER"
+                                          << ";HIDDEN" << false << "default";
+    QTest::newRow("line without = is not a key") << "PREFER"
+                                                 << "JUNK" << false << "default";
+    QTest::newRow("missing section") << "NONE"
+                                     << "K" << false << "default";
 }
 
 void TestIniDocument::lookup()
@@ -147,25 +157,27 @@ void TestIniDocument::lookup()
     QFETCH(QString, value);
 
     const QString file = path(QStringLiteral("lookup.ini"));
-    writeBytes(file, QString::fromUtf8("orphan=1\r\n"
-                                       "[Prefer]\r\n"
-                                       "goodscode = b \r\n"
-                                       "EMPTY=\r\n"
-                                       "TWICE=1\r\n"
-                                       "twice=2\r\n"
-                                       "URL=a=b\r\n"
-                                       ";HIDDEN=1\r\n"
-                                       "JUNK\r\n"
-                                       "\x01" "BLANKS\t=\x08\u00A0x\u3000\x1F\r\n"
-                                       "[  sp ace  ]\r\n"
-                                       "K=v\r\n"
-                                       "[지점]\r\n"
-                                       "코드=1\r\n"
-                                       "[café]\r\n"
-                                       "K=v\r\n"
-                                       "[PREFER]\r\n"
-                                       "EXTRA=x\r\n")
-                         .toUtf8());
+    writeBytes(file,
+               QString::fromUtf8("orphan=1\r\n"
+                                 "[Prefer]\r\n"
+                                 "goodscode = b \r\n"
+                                 "EMPTY=\r\n"
+                                 "TWICE=1\r\n"
+                                 "twice=2\r\n"
+                                 "URL=a=b\r\n"
+                                 ";HIDDEN=1\r\n"
+                                 "JUNK\r\n"
+                                 "\x01"
+                                 "BLANKS\t=\x08\u00A0x\u3000\x1F\r\n"
+                                 "[  sp ace  ]\r\n"
+                                 "K=v\r\n"
+                                 "[지점]\r\n"
+                                 "코드=1\r\n"
+                                 "[café]\r\n"
+                                 "K=v\r\n"
+                                 "[PREFER]\r\n"
+                                 "EXTRA=x\r\n")
+                   .toUtf8());
     IniDocument ini;
     ini.load(file);
 
@@ -198,9 +210,9 @@ void TestIniDocument::newKeyPlacement_data()
     QTest::addColumn<QStringList>("expected");
 
     // Notes and blank lines after the last key stay with the gap before the next section.
-    QTest::newRow("after the last key line") << QByteArray("[S]\r\nA=1\r\n; note\r\nB=2\r\n; tail\r\n\r\n[T]\r\n")
-                                             << QStringList({"[S]", "A=1", "; note", "B=2", "NewKey=v", "; tail", "",
-                                                             "[T]"});
+    QTest::newRow("after the last key line")
+        << QByteArray("[S]\r\nA=1\r\n; note\r\nB=2\r\n; tail\r\n\r\n[T]\r\n")
+        << QStringList({"[S]", "A=1", "; note", "B=2", "NewKey=v", "; tail", "", "[T]"});
     QTest::newRow("right after the header") << QByteArray("[S]\r\n; note\r\n\r\n[T]\r\nA=1\r\n")
                                             << QStringList({"[S]", "NewKey=v", "; note", "", "[T]", "A=1"});
     QTest::newRow("last section") << QByteArray("[T]\r\nA=1\r\n[S]\r\nA=1\r\n")
@@ -252,7 +264,7 @@ void TestIniDocument::deleteKeyAndEraseSection()
     IniDocument ini;
     ini.load(file);
 
-    QVERIFY(ini.deleteKey(QStringLiteral("a"), QStringLiteral("K")));  // both lines of the name
+    QVERIFY(ini.deleteKey(QStringLiteral("a"), QStringLiteral("K"))); // both lines of the name
     QVERIFY(!ini.deleteKey(QStringLiteral("NONE"), QStringLiteral("K")));
     QCOMPARE(ini.lines(), QStringList({"[A]", "L=3", "", "[B]", "K=1"}));
 
@@ -268,14 +280,30 @@ void TestIniDocument::setValueRefusesStructureChanges_data()
     QTest::addColumn<QString>("value");
 
     // A pasted value must never add keys (DBIP=...) or sections to the file.
-    QTest::newRow("CR LF in value") << "S" << "DBNAME" << "x\r\nDBIP=10.0.0.1";
-    QTest::newRow("LF in value") << "S" << "DBNAME" << "x\nDBIP=10.0.0.1";
-    QTest::newRow("CR in value") << "S" << "DBNAME" << "x\r[T]";
-    QTest::newRow("= in key") << "S" << "A=B" << "v";
-    QTest::newRow("key read as comment") << "S" << ";K" << "v";
-    QTest::newRow("key line read as header") << "S" << "[K" << "v]";
-    QTest::newRow("line break in key") << "S" << "K\nL" << "v";
-    QTest::newRow("line break in new section") << "T\r\n[U" << "K" << "v";
+    QTest::newRow("CR LF in value") << "S"
+                                    << "DBNAME"
+                                    << "x\r\nDBIP=10.0.0.1";
+    QTest::newRow("LF in value") << "S"
+                                 << "DBNAME"
+                                 << "x\nDBIP=10.0.0.1";
+    QTest::newRow("CR in value") << "S"
+                                 << "DBNAME"
+                                 << "x\r[T]";
+    QTest::newRow("= in key") << "S"
+                              << "A=B"
+                              << "v";
+    QTest::newRow("key read as comment") << "S"
+                                         << ";K"
+                                         << "v";
+    QTest::newRow("key line read as header") << "S"
+                                             << "[K"
+                                             << "v]";
+    QTest::newRow("line break in key") << "S"
+                                       << "K\nL"
+                                       << "v";
+    QTest::newRow("line break in new section") << "T\r\n[U"
+                                               << "K"
+                                               << "v";
 }
 
 void TestIniDocument::setValueRefusesStructureChanges()
@@ -323,7 +351,7 @@ void TestIniDocument::encodingsRoundTrip()
             if (ansiCodePage == QLatin1String("CP949")) {
                 // Written out by hand so the test does not rest on the converter it checks.
                 QByteArray bytes = text.toLatin1();
-                bytes.replace("??", "\xC0\xFC\xC3\xBC");  // 전체
+                bytes.replace("??", "\xC0\xFC\xC3\xBC"); // 전체
                 return bytes;
             }
             break;
@@ -394,8 +422,8 @@ void TestIniDocument::undecodableFileFailsAndIsNeverOverwritten_data()
                                         << "Invalid UTF-8 text.";
     QTest::newRow("odd UTF-16LE length") << Encoding::Utf16LE << QByteArray("\xFF\xFE[\0S\0]\0\r\0\n\0A", 13)
                                          << "Invalid UTF-16LE text.";
-    QTest::newRow("lone UTF-16BE surrogate") << Encoding::Utf16BE << QByteArray("\xFE\xFF\0[\xD8\0\0]", 8)
-                                             << "Invalid UTF-16BE text.";
+    QTest::newRow("lone UTF-16BE surrogate")
+        << Encoding::Utf16BE << QByteArray("\xFE\xFF\0[\xD8\0\0]", 8) << "Invalid UTF-16BE text.";
 }
 
 void TestIniDocument::undecodableFileFailsAndIsNeverOverwritten()

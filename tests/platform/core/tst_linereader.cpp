@@ -23,7 +23,7 @@ private:
 };
 
 namespace {
-const QByteArray kJeonCheCp949 = QByteArray::fromHex("C0FCC3BC");   // "전체"
+const QByteArray kJeonCheCp949 = QByteArray::fromHex("C0FCC3BC"); // "전체"
 }
 
 QString TestLineReader::writeFile(const QByteArray &bytes)
@@ -49,15 +49,19 @@ void TestLineReader::readsLines_data()
     QTest::newRow("LF CR is two line ends") << QByteArray("a\n\rb") << "UTF-8" << QStringList{"a", "", "b"} << -1;
     QTest::newRow("lone line end") << QByteArray("\r\n") << "UTF-8" << QStringList{""} << -1;
     QTest::newRow("empty file") << QByteArray() << "UTF-8" << QStringList{} << -1;
-    QTest::newRow("BOM skipped") << QByteArray("\xEF\xBB\xBF" "a\r\nb") << "utf8" << QStringList{"a", "b"} << -1;
+    QTest::newRow("BOM skipped") << QByteArray("\xEF\xBB\xBF"
+                                               "a\r\nb")
+                                 << "utf8" << QStringList{"a", "b"} << -1;
     QTest::newRow("BOM alone") << QByteArray("\xEF\xBB\xBF") << "UTF-8" << QStringList{} << -1;
     // Only the leading one is a BOM; one further on is text.
-    QTest::newRow("second BOM kept") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a") << "UTF-8"
-                                     << QStringList{QStringLiteral("\uFEFFa")} << -1;
+    QTest::newRow("second BOM kept") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                   "a")
+                                     << "UTF-8" << QStringList{QStringLiteral("\uFEFFa")} << -1;
     QTest::newRow("korean UTF-8") << QByteArray("\xEC\xA0\x84\xEC\xB2\xB4\r\nx") << "UTF-8"
                                   << QStringList{QStringLiteral("전체"), "x"} << -1;
-    QTest::newRow("bad UTF-8 line") << QByteArray("ok\r\nfine\r\nb\xFF" "d\r\nlater") << "UTF-8"
-                                    << QStringList{"ok", "fine"} << 2;
+    QTest::newRow("bad UTF-8 line") << QByteArray("ok\r\nfine\r\nb\xFF"
+                                                  "d\r\nlater")
+                                    << "UTF-8" << QStringList{"ok", "fine"} << 2;
     QTest::newRow("bad first line") << QByteArray(kJeonCheCp949 + "\r\nx") << "UTF-8" << QStringList{} << 0;
     QTest::newRow("CP949") << QByteArray("A=" + kJeonCheCp949 + "\r\n" + kJeonCheCp949 + "\n") << "CP949"
                            << QStringList{QStringLiteral("A=전체"), QStringLiteral("전체")} << -1;

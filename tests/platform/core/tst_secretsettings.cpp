@@ -53,18 +53,26 @@ void TestSecretSettings::sources_data()
 {
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
-    QTest::addColumn<QByteArray>("environment");  // COMM_<SECTION>_<KEY>; null: not set
+    QTest::addColumn<QByteArray>("environment"); // COMM_<SECTION>_<KEY>; null: not set
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("file") << "CIPHER" << "KEY3" << QByteArray() << "00112233445566778899AABBCCDDEEFF";
-    QTest::newRow("file, names folded") << "cipher" << "key3" << QByteArray() << "00112233445566778899AABBCCDDEEFF";
-    QTest::newRow("environment wins") << "CIPHER" << "KEY3" << QByteArray("FFEEDDCCBBAA99887766554433221100")
+    QTest::newRow("file") << "CIPHER"
+                          << "KEY3" << QByteArray() << "00112233445566778899AABBCCDDEEFF";
+    QTest::newRow("file, names folded") << "cipher"
+                                        << "key3" << QByteArray() << "00112233445566778899AABBCCDDEEFF";
+    QTest::newRow("environment wins") << "CIPHER"
+                                      << "KEY3" << QByteArray("FFEEDDCCBBAA99887766554433221100")
                                       << "FFEEDDCCBBAA99887766554433221100";
-    QTest::newRow("environment name upper-cased") << "firebird" << "user" << QByteArray("alice") << "alice";
-    QTest::newRow("empty environment value wins") << "FIREBIRD" << "USER" << QByteArray("") << "";
-    QTest::newRow("empty file value is a value") << "FIREBIRD" << "PASSWORD" << QByteArray() << "";
-    QTest::newRow("default") << "CIPHER" << "KEY4" << QByteArray() << "default";
-    QTest::newRow("default for a missing section") << "DB" << "CONNECTTIMEOUT" << QByteArray() << "default";
+    QTest::newRow("environment name upper-cased") << "firebird"
+                                                  << "user" << QByteArray("alice") << "alice";
+    QTest::newRow("empty environment value wins") << "FIREBIRD"
+                                                  << "USER" << QByteArray("") << "";
+    QTest::newRow("empty file value is a value") << "FIREBIRD"
+                                                 << "PASSWORD" << QByteArray() << "";
+    QTest::newRow("default") << "CIPHER"
+                             << "KEY4" << QByteArray() << "default";
+    QTest::newRow("default for a missing section") << "DB"
+                                                   << "CONNECTTIMEOUT" << QByteArray() << "default";
 }
 
 void TestSecretSettings::sources()
@@ -90,7 +98,7 @@ void TestSecretSettings::missingFileGivesDefaults()
     QCOMPARE(SecretSettings::value(QString::fromLatin1(kSecretSectionFirebird), QString::fromLatin1(kFirebirdUserKey),
                                    QString::fromLatin1(kFirebirdUserDefault)),
              QStringLiteral("SYSDBA"));
-    QVERIFY(!QFile::exists(iniFolder()));  // looking never creates anything
+    QVERIFY(!QFile::exists(iniFolder())); // looking never creates anything
 }
 
 void TestSecretSettings::fileIsReadOnceUntilReload()
@@ -98,12 +106,15 @@ void TestSecretSettings::fileIsReadOnceUntilReload()
     QVERIFY(QDir().mkdir(iniFolder()));
     const QString file = QDir(iniFolder()).filePath(QStringLiteral("Secrets.ini"));
     writeBytes(file, QByteArray("[FIREBIRD]\r\nUSER=first\r\n"));
-    QCOMPARE(SecretSettings::value(QStringLiteral("FIREBIRD"), QStringLiteral("USER"), QString()), QStringLiteral("first"));
+    QCOMPARE(SecretSettings::value(QStringLiteral("FIREBIRD"), QStringLiteral("USER"), QString()),
+             QStringLiteral("first"));
 
     writeBytes(file, QByteArray("[FIREBIRD]\r\nUSER=second\r\n"));
-    QCOMPARE(SecretSettings::value(QStringLiteral("FIREBIRD"), QStringLiteral("USER"), QString()), QStringLiteral("first"));
+    QCOMPARE(SecretSettings::value(QStringLiteral("FIREBIRD"), QStringLiteral("USER"), QString()),
+             QStringLiteral("first"));
     SecretSettings::reload();
-    QCOMPARE(SecretSettings::value(QStringLiteral("FIREBIRD"), QStringLiteral("USER"), QString()), QStringLiteral("second"));
+    QCOMPARE(SecretSettings::value(QStringLiteral("FIREBIRD"), QStringLiteral("USER"), QString()),
+             QStringLiteral("second"));
 }
 
 void TestSecretSettings::brokenFileRaises()

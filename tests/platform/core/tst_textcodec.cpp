@@ -22,7 +22,7 @@ private slots:
 
 namespace {
 
-const QByteArray kJeonCheCp949 = QByteArray::fromHex("C0FCC3BC");   // "전체"
+const QByteArray kJeonCheCp949 = QByteArray::fromHex("C0FCC3BC"); // "전체"
 const QByteArray kJeonCheUtf8 = QByteArray::fromHex("ECA084ECB2B4");
 
 void restoreLocale(const QByteArray &saved)
@@ -68,7 +68,9 @@ void TestTextCodec::roundTrips_data()
     QTest::newRow("UTF-8") << "UTF-8" << QStringLiteral("전체") << kJeonCheUtf8;
     QTest::newRow("utf8 spelling") << "utf8" << QStringLiteral("전체") << kJeonCheUtf8;
     // A BOM is an ordinary character to the codec: never added, never dropped.
-    QTest::newRow("UTF-8 BOM kept") << "UTF-8" << QStringLiteral("\uFEFFA") << QByteArray("\xEF\xBB\xBF" "A");
+    QTest::newRow("UTF-8 BOM kept") << "UTF-8" << QStringLiteral("\uFEFFA")
+                                    << QByteArray("\xEF\xBB\xBF"
+                                                  "A");
     QTest::newRow("UTF-8 outside the BMP") << "UTF-8" << QStringLiteral("a😀") << QByteArray("a\xF0\x9F\x98\x80");
     QTest::newRow("UTF-16LE") << "utf-16le" << QStringLiteral("A전") << QByteArray::fromHex("410004C8");
     QTest::newRow("UTF-16BE") << "UTF-16BE" << QStringLiteral("A전") << QByteArray::fromHex("0041C804");
@@ -99,7 +101,10 @@ void TestTextCodec::strictDecode_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("before");
 
-    QTest::newRow("UTF-8 bad byte") << "UTF-8" << QByteArray("ab\xFF" "cd") << "ab";
+    QTest::newRow("UTF-8 bad byte") << "UTF-8"
+                                    << QByteArray("ab\xFF"
+                                                  "cd")
+                                    << "ab";
     QTest::newRow("UTF-8 CP949 bytes") << "UTF-8" << QByteArray("x" + kJeonCheCp949) << "x";
     QTest::newRow("UTF-8 cut at the end") << "UTF-8" << QByteArray("ab\xEC\xA0") << "ab";
     QTest::newRow("UTF-8 overlong") << "UTF-8" << QByteArray("a\xC0\xAF") << "a";

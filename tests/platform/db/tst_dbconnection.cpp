@@ -138,7 +138,8 @@ void TestDbConnection::embeddedStatements()
     QCOMPARE(c->execute(QStringLiteral("insert into ITEMS values (2, 'two', 2.25);")).rowsAffected, 1);
     QCOMPARE(c->execute(QStringLiteral("update ITEMS set QTY = QTY + 1")).rowsAffected, 2);
 
-    const DbResult r = c->execute(QStringLiteral("select ID, NAME, QTY from ITEMS order by ID"), DbConnection::FetchMode::Rows);
+    const DbResult r =
+        c->execute(QStringLiteral("select ID, NAME, QTY from ITEMS order by ID"), DbConnection::FetchMode::Rows);
     QCOMPARE(r.columns.size(), 3);
     QCOMPARE(r.columns[1].name, QStringLiteral("NAME"));
     QCOMPARE(r.rows.size(), 2);
@@ -268,11 +269,14 @@ void TestDbConnection::koreanRoundTrip()
     auto c = embedded(path_);
     c->connect();
     c->execute(QStringLiteral("insert into ITEMS (ID, NAME) values (1, '%1')").arg(name));
-    QList<DbBinding> bindings{{QStringLiteral("ID"), 2, ParamDirection::Input}, {QStringLiteral("NAME"), name, ParamDirection::Input}};
-    c->execute(QStringLiteral("insert into ITEMS (ID, NAME) values (:ID, :NAME)"), bindings, DbConnection::FetchMode::NoRows);
+    QList<DbBinding> bindings{{QStringLiteral("ID"), 2, ParamDirection::Input},
+                              {QStringLiteral("NAME"), name, ParamDirection::Input}};
+    c->execute(QStringLiteral("insert into ITEMS (ID, NAME) values (:ID, :NAME)"), bindings,
+               DbConnection::FetchMode::NoRows);
 
-    const DbResult r = c->execute(QStringLiteral("select NAME, char_length(NAME) from ITEMS where NAME = '%1' order by ID").arg(name),
-                                  DbConnection::FetchMode::Rows);
+    const DbResult r =
+        c->execute(QStringLiteral("select NAME, char_length(NAME) from ITEMS where NAME = '%1' order by ID").arg(name),
+                   DbConnection::FetchMode::Rows);
     QCOMPARE(r.rows.size(), 2);
     QCOMPARE(r.rows[0][0].toString(), name);
     QCOMPARE(r.rows[1][0].toString(), name);
@@ -282,7 +286,8 @@ void TestDbConnection::koreanRoundTrip()
 void TestDbConnection::afterConnectFailureCloses()
 {
     auto c = embedded(path_);
-    c->setAfterConnectStatements({QStringLiteral("select 1 from rdb$database"), QStringLiteral("select * from NO_SUCH_TABLE")});
+    c->setAfterConnectStatements(
+        {QStringLiteral("select 1 from rdb$database"), QStringLiteral("select * from NO_SUCH_TABLE")});
     QCOMPARE(raised([&] { c->connect(); }).code(), -204);
     QVERIFY(!c->connected());
 }
@@ -316,7 +321,8 @@ void TestDbConnection::odbcFailuresRaise()
 
     QtDbConnection mdb;
     mdb.setProtocol(QStringLiteral("ado"));
-    mdb.setDatabase(QStringLiteral("Driver={Microsoft Access Driver (*.mdb)};Dbq={missing.mdb};DefaultDir={%1/};Uid={Admin};Pwd={};ExtendedAnsiSQL=1;")
+    mdb.setDatabase(QStringLiteral("Driver={Microsoft Access Driver "
+                                   "(*.mdb)};Dbq={missing.mdb};DefaultDir={%1/};Uid={Admin};Pwd={};ExtendedAnsiSQL=1;")
                         .arg(files_.folder()));
     QVERIFY(raised([&] { mdb.connect(); }).code() != 12345);
     QVERIFY(!mdb.connected());

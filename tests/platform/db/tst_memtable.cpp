@@ -252,15 +252,17 @@ void TestMemTable::getters_data()
     QTest::newRow("float -2.5 rounds to even") << f << QVariant(-2.5) << "int" << QVariant(-2);
     QTest::newRow("float 2.6 rounds") << f << QVariant(2.6) << "int" << QVariant(3);
     QTest::newRow("float at int max") << f << QVariant(2147483647.4) << "int" << QVariant(2147483647);
-    QTest::newRow("float past int max") << f << QVariant(2147483647.5) << "int" << QVariant(rangeInt.arg("2147483647.5"));
+    QTest::newRow("float past int max") << f << QVariant(2147483647.5) << "int"
+                                        << QVariant(rangeInt.arg("2147483647.5"));
     QTest::newRow("float below int min") << f << QVariant(-3e9) << "int" << QVariant(rangeInt.arg("-3000000000"));
-    QTest::newRow("largeint past 32 bits") << l << QVariant(qlonglong(4294967296LL)) << "int"
-                                           << QVariant(rangeInt.arg("4294967296"));
-    QTest::newRow("largeint keeps 64 bits") << l << QVariant(qlonglong(4294967296LL)) << "large"
-                                            << QVariant(qlonglong(4294967296LL));
+    QTest::newRow("largeint past 32 bits")
+        << l << QVariant(qlonglong(4294967296LL)) << "int" << QVariant(rangeInt.arg("4294967296"));
+    QTest::newRow("largeint keeps 64 bits")
+        << l << QVariant(qlonglong(4294967296LL)) << "large" << QVariant(qlonglong(4294967296LL));
     QTest::newRow("float past 64 bits") << f << QVariant(1e19) << "large"
-                                        << QVariant(QStringLiteral("!1E19 is not a valid value for field 'V'. The allowed "
-                                                                   "range is -9223372036854775808 to 9223372036854775807"));
+                                        << QVariant(
+                                               QStringLiteral("!1E19 is not a valid value for field 'V'. The allowed "
+                                                              "range is -9223372036854775808 to 9223372036854775807"));
     QTest::newRow("text integer") << s << QVariant(QStringLiteral(" -12 ")) << "int" << QVariant(-12);
     QTest::newRow("text not integer") << s << QVariant(QStringLiteral("12x")) << "int"
                                       << QVariant(QStringLiteral("!'12x' is not a valid integer value"));
@@ -331,9 +333,11 @@ void TestMemTable::setterFailuresAndStates()
 
     t.edit();
     // A value the field cannot hold is refused and the buffer keeps its old value.
-    QCOMPARE(errorOf([&] { seq->setAsString(QStringLiteral("abc")); }), QStringLiteral("'abc' is not a valid integer value"));
+    QCOMPARE(errorOf([&] { seq->setAsString(QStringLiteral("abc")); }),
+             QStringLiteral("'abc' is not a valid integer value"));
     QCOMPARE(errorOf([&] { seq->setAsFloat(3e9); }),
-             QStringLiteral("3000000000 is not a valid value for field 'SEQ'. The allowed range is -2147483648 to 2147483647"));
+             QStringLiteral(
+                 "3000000000 is not a valid value for field 'SEQ'. The allowed range is -2147483648 to 2147483647"));
     seq->setAsFloat(4.5); // stored as an integer, rounded half to even
     QCOMPARE(seq->value(), QVariant(4));
     t.fieldByName(QStringLiteral("CODE"))->setAsInteger(7); // numbers become text in a string field
@@ -391,12 +395,10 @@ void TestMemTable::indexOrder_data()
     QTest::addColumn<QStringList>("codes");
     // NULLs first; capitals before small letters (code units, not case folding); Hangul in
     // dictionary order; equal names keep insertion order (codes 2 and 6, 3 and 7).
-    QTest::newRow("ascending") << false
-                               << QStringList({"<null>", "A", "B", "B", "a", "가", "나", "나"})
+    QTest::newRow("ascending") << false << QStringList({"<null>", "A", "B", "B", "a", "가", "나", "나"})
                                << QStringList({"4", "5", "2", "6", "8", "1", "3", "7"});
     // Descending reverses the key order, never the order of equal keys.
-    QTest::newRow("descending") << true
-                                << QStringList({"나", "나", "가", "a", "B", "B", "A", "<null>"})
+    QTest::newRow("descending") << true << QStringList({"나", "나", "가", "a", "B", "B", "A", "<null>"})
                                 << QStringList({"3", "7", "1", "8", "2", "6", "5", "4"});
 }
 
@@ -410,8 +412,9 @@ void TestMemTable::indexOrder()
     define(t);
     t.addIndexDef(QStringLiteral("NAME_x"), QStringLiteral("NAME"), descending);
     t.createDataSet();
-    const QList<QVariant> input = {QStringLiteral("가"), QStringLiteral("B"), QStringLiteral("나"), QVariant(),
-                                   QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("나"), QStringLiteral("a")};
+    const QList<QVariant> input = {QStringLiteral("가"), QStringLiteral("B"), QStringLiteral("나"),
+                                   QVariant(),           QStringLiteral("A"), QStringLiteral("B"),
+                                   QStringLiteral("나"), QStringLiteral("a")};
     for (int i = 0; i < input.size(); ++i)
         add(t, QString::number(i + 1), input[i]);
     t.setRecNo(2); // code 2 stays current through the sort

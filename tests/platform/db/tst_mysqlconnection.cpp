@@ -9,8 +9,8 @@
 
 namespace {
 
-const QString kNoBackslashEscapes = QStringLiteral(
-    "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode,''), 'NO_BACKSLASH_ESCAPES')");
+const QString kNoBackslashEscapes =
+    QStringLiteral("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode,''), 'NO_BACKSLASH_ESCAPES')");
 
 // A literal as the SQL texts write one: quotes doubled, nothing else escaped.
 QString literal(const QString &text)
@@ -52,7 +52,8 @@ void TestMySqlConnection::initTestCase()
     connection_.connect();
     QVERIFY(connection_.connected());
     connection_.execute(QStringLiteral("DROP TABLE IF EXISTS T"));
-    connection_.execute(QStringLiteral("CREATE TABLE T (ID INT PRIMARY KEY, S VARCHAR(100)) ENGINE=InnoDB CHARACTER SET utf8mb4"));
+    connection_.execute(
+        QStringLiteral("CREATE TABLE T (ID INT PRIMARY KEY, S VARCHAR(100)) ENGINE=InnoDB CHARACTER SET utf8mb4"));
 }
 
 void TestMySqlConnection::quotedLiteralRoundTrip_data()

@@ -69,7 +69,8 @@ void TestSqlQuery::columnTypesAndValues_data()
     QTest::newRow("varchar") << "V" << int(ftString) << QVariant(QStringLiteral("가나다"));
     QTest::newRow("date") << "DT" << int(ftDate) << QVariant(QDate(2024, 3, 5));
     QTest::newRow("time") << "TM" << int(ftTime) << QVariant(QTime(13, 45, 7));
-    QTest::newRow("timestamp") << "TS" << int(ftDateTime) << QVariant(QDateTime(QDate(2024, 3, 5), QTime(13, 45, 7, 123)));
+    QTest::newRow("timestamp") << "TS" << int(ftDateTime)
+                               << QVariant(QDateTime(QDate(2024, 3, 5), QTime(13, 45, 7, 123)));
 }
 
 void TestSqlQuery::columnTypesAndValues()

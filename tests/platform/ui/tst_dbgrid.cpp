@@ -46,8 +46,7 @@ struct ModelSpies
         : inserted(m, &QAbstractItemModel::rowsInserted), removed(m, &QAbstractItemModel::rowsRemoved),
           changed(m, &QAbstractItemModel::dataChanged), moved(m, &QAbstractItemModel::rowsMoved),
           reset(m, &QAbstractItemModel::modelReset)
-    {
-    }
+    {}
     int perRow() const { return int(inserted.count() + removed.count() + changed.count() + moved.count()); }
     void clear()
     {
