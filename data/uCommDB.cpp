@@ -118,17 +118,17 @@ QString TCommDB::ToDateTimeMilliQuotedString(TDateTime dDateTime)
 
 // --- Next value as a code ---
 
-QString TCommDB::GetNextIntValueStr(SqlQuery &_QR, int nLength, const QString &sTable, const QString &sGetField,
+QString TCommDB::GetNextIntValueStr(SqlQuery &qr, int nLength, const QString &sTable, const QString &sGetField,
                                     std::int32_t iBaseValue, const QString &sWhere)
 {
-    const std::int32_t v = GetNextIntValue(_QR, sTable, sGetField, iBaseValue, sWhere);
+    const std::int32_t v = GetNextIntValue(qr, sTable, sGetField, iBaseValue, sWhere);
     return codeOf(v, nLength, 9);
 }
 
-QString TCommDB::GetNextInt64ValueStr(SqlQuery &_QR, int nLength, const QString &sTable, const QString &sGetField,
+QString TCommDB::GetNextInt64ValueStr(SqlQuery &qr, int nLength, const QString &sTable, const QString &sGetField,
                                       std::int64_t iBaseValue, const QString &sWhere)
 {
-    const std::int64_t v = GetNextInt64Value(_QR, sTable, sGetField, iBaseValue, sWhere);
+    const std::int64_t v = GetNextInt64Value(qr, sTable, sGetField, iBaseValue, sWhere);
     return codeOf(v, nLength, 18);
 }
 
@@ -152,7 +152,7 @@ QString TCommDB::CaseSQL(TCommStringPairArray &aStringPairArray, const QString &
 
 // --- One value from a table ---
 
-QString TCommDB::GetValueFromTable(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+QString TCommDB::GetValueFromTable(SqlQuery &qr, const QString &sTable, const QString &sGetField,
                                    const QString &sKeyField, const QString &sValue, const QString &sDefValue,
                                    const QString &sWhere)
 {
@@ -162,9 +162,9 @@ QString TCommDB::GetValueFromTable(SqlQuery &_QR, const QString &sTable, const Q
         + QLatin1Char(' ');
     if (!sWhere.isEmpty())
         sql += sWhere;
-    DM_->RunSQL(_QR, sql);
-    if (_QR.recordCount() > 0)
-        result = QueryFieldAsString(_QR, 0, sDefValue);
+    DM_->RunSQL(qr, sql);
+    if (qr.recordCount() > 0)
+        result = QueryFieldAsString(qr, 0, sDefValue);
     if (result.isEmpty())
         result = sDefValue;
     return result;
@@ -249,10 +249,10 @@ TDateTime TCommDB::QueryFieldAsDatetime(const DataSet &q, int nFieldPos, TDateTi
     return readField(q, nFieldPos, defVal, [](const Field &f) { return f.asDateTime(); });
 }
 
-void TCommDB::CheckAndAddParam(SqlQuery &_QR, FieldType aFldType, const QString &sFieldName, ParamDirection aParamType)
+void TCommDB::CheckAndAddParam(SqlQuery &qr, FieldType aFldType, const QString &sFieldName, ParamDirection aParamType)
 {
-    if (!_QR.findParam(sFieldName))
-        _QR.addParam(sFieldName, aFldType, aParamType);
+    if (!qr.findParam(sFieldName))
+        qr.addParam(sFieldName, aFldType, aParamType);
 }
 
 bool TCommDB::IsSelect(const QString &sql)
@@ -292,19 +292,19 @@ QString TCommDB::maxValueSQL(const QString &sTable, const QString &sGetField, co
     return sql;
 }
 
-std::int32_t TCommDB::runMaxInt(SqlQuery &_QR, const QString &sql, std::int32_t iDefValue)
+std::int32_t TCommDB::runMaxInt(SqlQuery &qr, const QString &sql, std::int32_t iDefValue)
 {
-    DM_->RunSQL(_QR, sql);
-    if (_QR.recordCount() > 0)
-        return QueryFieldAsInteger(_QR, 0, iDefValue);
+    DM_->RunSQL(qr, sql);
+    if (qr.recordCount() > 0)
+        return QueryFieldAsInteger(qr, 0, iDefValue);
     return iDefValue;
 }
 
-std::int64_t TCommDB::runMaxInt64(SqlQuery &_QR, const QString &sql, std::int64_t iDefValue)
+std::int64_t TCommDB::runMaxInt64(SqlQuery &qr, const QString &sql, std::int64_t iDefValue)
 {
-    DM_->RunSQL(_QR, sql);
-    if (_QR.recordCount() > 0)
-        return QueryFieldAsInt64(_QR, 0, iDefValue);
+    DM_->RunSQL(qr, sql);
+    if (qr.recordCount() > 0)
+        return QueryFieldAsInt64(qr, 0, iDefValue);
     return iDefValue;
 }
 
@@ -328,15 +328,15 @@ std::int64_t TCommDB::minusOne(std::int64_t value)
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(value) - 1u);
 }
 
-bool TCommDB::runNameList(SqlQuery &_QR, const QString &sql, RCommTablenameList &nameList, bool trimNames)
+bool TCommDB::runNameList(SqlQuery &qr, const QString &sql, RCommTablenameList &nameList, bool trimNames)
 {
     nameList.clear();
-    DM_->RunSQL(_QR, sql);
-    if (_QR.recordCount() <= 0)
+    DM_->RunSQL(qr, sql);
+    if (qr.recordCount() <= 0)
         return false;
-    nameList.reserve(_QR.recordCount());
-    for (_QR.first(); !_QR.eof(); _QR.next()) {
-        const QString name = QueryFieldAsString(_QR, 0, QString());
+    nameList.reserve(qr.recordCount());
+    for (qr.first(); !qr.eof(); qr.next()) {
+        const QString name = QueryFieldAsString(qr, 0, QString());
         nameList.append(trimNames ? trimRightText(name) : name);
     }
     return true;

@@ -58,26 +58,26 @@ public:
 
     // --- Dialect operations (each dialect implements all of them) ---
     virtual QString GetPingSQL() = 0;
-    virtual QString GetGenerator(SqlQuery &_QR, const QString &sGeneratorName, int nIncrement) = 0;
-    virtual void SetGenerator(SqlQuery &_QR, const QString &sGeneratorName, int nInit) = 0;
-    virtual std::int32_t GetMaxIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+    virtual QString GetGenerator(SqlQuery &qr, const QString &sGeneratorName, int nIncrement) = 0;
+    virtual void SetGenerator(SqlQuery &qr, const QString &sGeneratorName, int nInit) = 0;
+    virtual std::int32_t GetMaxIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField,
                                         std::int32_t iDefValue, const QString &sWhere) = 0;
-    virtual std::int32_t GetNextIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+    virtual std::int32_t GetNextIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField,
                                          std::int32_t iBaseValue, const QString &sWhere) = 0;
-    virtual std::int64_t GetMaxInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+    virtual std::int64_t GetMaxInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
                                           std::int64_t iDefValue, const QString &sWhere) = 0;
-    virtual std::int64_t GetNextInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+    virtual std::int64_t GetNextInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
                                            std::int64_t iBaseValue, const QString &sWhere) = 0;
-    virtual bool GetTableSchema(SqlQuery &_QR, const QString &sTableName, RCommTableSchema &fldInfo,
+    virtual bool GetTableSchema(SqlQuery &qr, const QString &sTableName, RCommTableSchema &fldInfo,
                                 bool usedDefault) = 0;
-    virtual bool ExistTable(SqlQuery &_QR, const QString &sTableName) = 0;
-    virtual bool GetTablenameList(SqlQuery &_QR, RCommTablenameList &nameList) = 0;
-    virtual bool MoveFieldAfter(SqlQuery &_QR, const QString &sTableName, const QString &sFieldname,
+    virtual bool ExistTable(SqlQuery &qr, const QString &sTableName) = 0;
+    virtual bool GetTablenameList(SqlQuery &qr, RCommTablenameList &nameList) = 0;
+    virtual bool MoveFieldAfter(SqlQuery &qr, const QString &sTableName, const QString &sFieldname,
                                 const QString &sPrevFieldname) = 0;
-    virtual bool SetNullIfBlank(SqlQuery &_QR, const QString &sTable, const QString &sField) = 0;
-    virtual QString GetPrimaryKeyName(SqlQuery &_QR, const QString &sTableName) = 0;
-    virtual bool AlterFieldToNotNull(SqlQuery &_QR, const QString &sTableName, const QString &sFieldName) = 0;
-    virtual bool AlterFieldToNull(SqlQuery &_QR, const QString &sTableName, const QString &sFieldName) = 0;
+    virtual bool SetNullIfBlank(SqlQuery &qr, const QString &sTable, const QString &sField) = 0;
+    virtual QString GetPrimaryKeyName(SqlQuery &qr, const QString &sTableName) = 0;
+    virtual bool AlterFieldToNotNull(SqlQuery &qr, const QString &sTableName, const QString &sFieldName) = 0;
+    virtual bool AlterFieldToNull(SqlQuery &qr, const QString &sTableName, const QString &sFieldName) = 0;
 
     // --- Date and time texts ---
     // Patterns: YYYY MM DD hh nn ss zzz; ":" and "/" are the regional time and date separators;
@@ -98,9 +98,9 @@ public:
     // modulo 10^nLength, so 1234 with length 3 gives "234". Lengths above 9 (32-bit) or 18
     // (64-bit) have no power of ten in range: the value is then only padded, never wrapped.
     // A negative length gives "". A failing next-value query reaches the caller.
-    virtual QString GetNextIntValueStr(SqlQuery &_QR, int nLength, const QString &sTable, const QString &sGetField,
+    virtual QString GetNextIntValueStr(SqlQuery &qr, int nLength, const QString &sTable, const QString &sGetField,
                                        std::int32_t iBaseValue, const QString &sWhere);
-    virtual QString GetNextInt64ValueStr(SqlQuery &_QR, int nLength, const QString &sTable, const QString &sGetField,
+    virtual QString GetNextInt64ValueStr(SqlQuery &qr, int nLength, const QString &sTable, const QString &sGetField,
                                          std::int64_t iBaseValue, const QString &sWhere);
 
     // An expression mapping the values of sFieldName (CASE ... END, or SWITCH for MS Access).
@@ -109,7 +109,7 @@ public:
 
     // The first column of the first row of "SELECT sGetField FROM sTable WHERE sKeyField = 'sValue' "
     // + sWhere, or sDefValue when there is no row or the value is NULL or empty.
-    QString GetValueFromTable(SqlQuery &_QR, const QString &sTable, const QString &sGetField, const QString &sKeyField,
+    QString GetValueFromTable(SqlQuery &qr, const QString &sTable, const QString &sGetField, const QString &sKeyField,
                               const QString &sValue, const QString &sDefValue, const QString &sWhere);
 
     // --- Static helpers ---
@@ -135,7 +135,7 @@ public:
     static TDateTime QueryFieldAsDatetime(const DataSet &q, int nFieldPos, TDateTime defVal);
 
     // Adds a parameter of that name, type and direction unless the query has one of that name.
-    static void CheckAndAddParam(SqlQuery &_QR, FieldType aFldType, const QString &sFieldName,
+    static void CheckAndAddParam(SqlQuery &qr, FieldType aFldType, const QString &sFieldName,
                                  ParamDirection aParamType);
 
     // Statement classifiers: the first three characters, letter case ignored, nothing trimmed.
@@ -151,11 +151,11 @@ protected:
     static QString maxValueSQL(const QString &sTable, const QString &sGetField, const QString &castPiece,
                                const QString &defValue, const QString &sWhere);
     // Runs `sql` and reads the first column of the first row, or the default.
-    std::int32_t runMaxInt(SqlQuery &_QR, const QString &sql, std::int32_t iDefValue);
-    std::int64_t runMaxInt64(SqlQuery &_QR, const QString &sql, std::int64_t iDefValue);
+    std::int32_t runMaxInt(SqlQuery &qr, const QString &sql, std::int32_t iDefValue);
+    std::int64_t runMaxInt64(SqlQuery &qr, const QString &sql, std::int64_t iDefValue);
     // Runs `sql` and returns every row's first column as text, in row order; right-trimmed when
     // the server pads CHAR columns (Firebird's catalogue names).
-    bool runNameList(SqlQuery &_QR, const QString &sql, RCommTablenameList &nameList, bool trimNames);
+    bool runNameList(SqlQuery &qr, const QString &sql, RCommTablenameList &nameList, bool trimNames);
     // value + 1 and value - 1 with the two's complement wrap of unchecked integer arithmetic.
     static std::int32_t plusOne(std::int32_t value);
     static std::int64_t plusOne(std::int64_t value);

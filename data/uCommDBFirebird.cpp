@@ -24,100 +24,100 @@ QString TCommDBFirebird::GetPingSQL()
     return QStringLiteral("select CAST(current_timestamp as varchar(30)) from rdb$database");
 }
 
-QString TCommDBFirebird::GetGenerator(SqlQuery &_QR, const QString &sGeneratorName, int nIncrement)
+QString TCommDBFirebird::GetGenerator(SqlQuery &qr, const QString &sGeneratorName, int nIncrement)
 {
-    DM_->RunSQL(_QR,
+    DM_->RunSQL(qr,
                 QStringLiteral("SELECT GEN_ID ( ") + sGeneratorName + QStringLiteral(", ") + QString::number(nIncrement)
                     + QStringLiteral(" ) FROM RDB$DATABASE"));
-    if (_QR.recordCount() <= 0) {
+    if (qr.recordCount() <= 0) {
         throw Exception(DM_->GetErrorMessageTitle() + QStringLiteral(".GetGenerator: Cannot get value from generator ")
                         + sGeneratorName + QLatin1Char('.'));
     }
-    return _QR.fieldByName(QStringLiteral("GEN_ID"))->asString();
+    return qr.fieldByName(QStringLiteral("GEN_ID"))->asString();
 }
 
-void TCommDBFirebird::SetGenerator(SqlQuery &_QR, const QString &sGeneratorName, int nInit)
+void TCommDBFirebird::SetGenerator(SqlQuery &qr, const QString &sGeneratorName, int nInit)
 {
-    DM_->RunSQL(_QR,
+    DM_->RunSQL(qr,
                 QStringLiteral("SET GENERATOR  ") + sGeneratorName + QStringLiteral(" TO ") + QString::number(nInit)
                     + QLatin1Char(' '));
 }
 
-std::int32_t TCommDBFirebird::GetMaxIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+std::int32_t TCommDBFirebird::GetMaxIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField,
                                              std::int32_t iDefValue, const QString &sWhere)
 {
     return runMaxInt(
-        _QR, maxValueSQL(sTable, sGetField, QStringLiteral(" AS INTEGER)),"), QString::number(iDefValue), sWhere),
+        qr, maxValueSQL(sTable, sGetField, QStringLiteral(" AS INTEGER)),"), QString::number(iDefValue), sWhere),
         iDefValue);
 }
 
-std::int32_t TCommDBFirebird::GetNextIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+std::int32_t TCommDBFirebird::GetNextIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField,
                                               std::int32_t iBaseValue, const QString &sWhere)
 {
-    return plusOne(GetMaxIntValue(_QR, sTable, sGetField, minusOne(iBaseValue), sWhere));
+    return plusOne(GetMaxIntValue(qr, sTable, sGetField, minusOne(iBaseValue), sWhere));
 }
 
-std::int64_t TCommDBFirebird::GetMaxInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+std::int64_t TCommDBFirebird::GetMaxInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
                                                std::int64_t iDefValue, const QString &sWhere)
 {
     return runMaxInt64(
-        _QR, maxValueSQL(sTable, sGetField, QStringLiteral(" AS BIGINT)),"), QString::number(iDefValue), sWhere),
+        qr, maxValueSQL(sTable, sGetField, QStringLiteral(" AS BIGINT)),"), QString::number(iDefValue), sWhere),
         iDefValue);
 }
 
-std::int64_t TCommDBFirebird::GetNextInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+std::int64_t TCommDBFirebird::GetNextInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
                                                 std::int64_t iBaseValue, const QString &sWhere)
 {
-    return plusOne(GetMaxInt64Value(_QR, sTable, sGetField, minusOne(iBaseValue), sWhere));
+    return plusOne(GetMaxInt64Value(qr, sTable, sGetField, minusOne(iBaseValue), sWhere));
 }
 
-bool TCommDBFirebird::GetTableSchema(SqlQuery &_QR, const QString &sTableName, RCommTableSchema &fldInfo,
+bool TCommDBFirebird::GetTableSchema(SqlQuery &qr, const QString &sTableName, RCommTableSchema &fldInfo,
                                      bool usedDefault)
 {
     fldInfo.clear();
-    DM_->RunSQL(_QR,
+    DM_->RunSQL(qr,
                 kSchemaSQL + QuotedStr(sTableName) + QLatin1Char(' ') + QStringLiteral("ORDER BY RDB$FIELD_POSITION "));
-    if (_QR.recordCount() <= 0)
+    if (qr.recordCount() <= 0)
         return false;
-    fldInfo.reserve(_QR.recordCount());
-    for (_QR.first(); !_QR.eof(); _QR.next()) {
+    fldInfo.reserve(qr.recordCount());
+    for (qr.first(); !qr.eof(); qr.next()) {
         RCommFieldSchema entry;
-        entry.sName = trimRightText(QueryFieldAsString(_QR, QStringLiteral("field_name"), QString()));
-        entry.sType = trimRightText(QueryFieldAsString(_QR, QStringLiteral("field_type"), QString()));
-        entry.isNotNull = QueryFieldAsInteger(_QR, QStringLiteral("field_null"), 0) == 1;
-        entry.nLength = static_cast<std::int16_t>(QueryFieldAsInteger(_QR, QStringLiteral("field_length"), 0));
-        entry.nScale = static_cast<std::int16_t>(QueryFieldAsInteger(_QR, QStringLiteral("field_scale"), 0));
-        entry.nCharLength = static_cast<std::int16_t>(QueryFieldAsInteger(_QR, QStringLiteral("field_char_length"), 0));
+        entry.sName = trimRightText(QueryFieldAsString(qr, QStringLiteral("field_name"), QString()));
+        entry.sType = trimRightText(QueryFieldAsString(qr, QStringLiteral("field_type"), QString()));
+        entry.isNotNull = QueryFieldAsInteger(qr, QStringLiteral("field_null"), 0) == 1;
+        entry.nLength = static_cast<std::int16_t>(QueryFieldAsInteger(qr, QStringLiteral("field_length"), 0));
+        entry.nScale = static_cast<std::int16_t>(QueryFieldAsInteger(qr, QStringLiteral("field_scale"), 0));
+        entry.nCharLength = static_cast<std::int16_t>(QueryFieldAsInteger(qr, QStringLiteral("field_char_length"), 0));
         entry.used = usedDefault;
         fldInfo.append(entry);
     }
     return true;
 }
 
-bool TCommDBFirebird::ExistTable(SqlQuery &_QR, const QString &sTableName)
+bool TCommDBFirebird::ExistTable(SqlQuery &qr, const QString &sTableName)
 {
-    DM_->RunSQL(_QR,
+    DM_->RunSQL(qr,
                 QStringLiteral("SELECT FIRST 1 RDB$RELATION_NAME   FROM RDB$RELATION_FIELDS  WHERE "
                                "RDB$SYSTEM_FLAG = 0    AND RDB$VIEW_CONTEXT IS NULL    AND RDB$RELATION_NAME = ")
                     + QuotedStr(sTableName));
-    return _QR.recordCount() > 0;
+    return qr.recordCount() > 0;
 }
 
-bool TCommDBFirebird::GetTablenameList(SqlQuery &_QR, RCommTablenameList &nameList)
+bool TCommDBFirebird::GetTablenameList(SqlQuery &qr, RCommTablenameList &nameList)
 {
-    return runNameList(_QR,
+    return runNameList(qr,
                        QStringLiteral("SELECT DISTINCT RDB$RELATION_NAME  FROM RDB$RELATION_FIELDS WHERE "
                                       "RDB$SYSTEM_FLAG=0   AND RDB$VIEW_CONTEXT IS NULL ORDER BY RDB$RELATION_NAME"),
                        nameList, true);
 }
 
-bool TCommDBFirebird::MoveFieldAfter(SqlQuery &_QR, const QString &sTableName, const QString &sFieldname,
+bool TCommDBFirebird::MoveFieldAfter(SqlQuery &qr, const QString &sTableName, const QString &sFieldname,
                                      const QString &sPrevFieldname)
 {
     if (sPrevFieldname.isEmpty())
         return false;
     RCommTableSchema schema;
-    GetTableSchema(_QR, sTableName, schema, true);
+    GetTableSchema(qr, sTableName, schema, true);
     int prevIndex = -1;
     int fieldIndex = -1;
     for (int i = 0; i < schema.size(); ++i) {
@@ -132,7 +132,7 @@ bool TCommDBFirebird::MoveFieldAfter(SqlQuery &_QR, const QString &sTableName, c
     // the previous one frees a place in front of it.
     const int position = (fieldIndex >= 0 && fieldIndex < prevIndex) ? prevIndex + 1 : prevIndex + 2;
     try {
-        DM_->RunSQL(_QR,
+        DM_->RunSQL(qr,
                     QStringLiteral("ALTER TABLE ") + sTableName + QLatin1Char(' ') + QStringLiteral("ALTER COLUMN ")
                         + sFieldname + QStringLiteral(" POSITION ") + QString::number(position) + QLatin1Char(' '));
     } catch (const std::exception &) {
@@ -141,43 +141,43 @@ bool TCommDBFirebird::MoveFieldAfter(SqlQuery &_QR, const QString &sTableName, c
     return true;
 }
 
-bool TCommDBFirebird::SetNullIfBlank(SqlQuery &_QR, const QString &sTable, const QString &sField)
+bool TCommDBFirebird::SetNullIfBlank(SqlQuery &qr, const QString &sTable, const QString &sField)
 {
-    DM_->RunSQL(_QR,
+    DM_->RunSQL(qr,
                 QStringLiteral("SELECT CASE WHEN f.RDB$FIELD_TYPE in (261,11,27,10,16,8,9,7,12,13,35) THEN 1 ELSE "
                                "0 END AS FLAG   FROM RDB$RELATION_FIELDS r LEFT JOIN RDB$FIELDS f ON "
                                "r.RDB$FIELD_SOURCE = f.RDB$FIELD_NAME WHERE r.RDB$RELATION_NAME = ")
                     + QuotedStr(sTable) + QLatin1Char(' ') + QStringLiteral("  AND r.RDB$FIELD_NAME = ")
                     + QuotedStr(sField) + QLatin1Char(' '));
-    return _QR.recordCount() > 0 && QueryFieldAsInteger(_QR, 0, 0) == 1;
+    return qr.recordCount() > 0 && QueryFieldAsInteger(qr, 0, 0) == 1;
 }
 
-QString TCommDBFirebird::GetPrimaryKeyName(SqlQuery &_QR, const QString &sTableName)
+QString TCommDBFirebird::GetPrimaryKeyName(SqlQuery &qr, const QString &sTableName)
 {
-    DM_->RunSQL(_QR,
+    DM_->RunSQL(qr,
                 QStringLiteral("SELECT RDB$CONSTRAINT_NAME FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = ")
                     + QuotedStr(upperCaseAZ(sTableName)) + QLatin1Char(' ')
                     + QStringLiteral("AND RDB$CONSTRAINT_TYPE = ") + QuotedStr(QStringLiteral("PRIMARY KEY"))
                     + QLatin1Char(' '));
-    if (_QR.recordCount() <= 0)
+    if (qr.recordCount() <= 0)
         return QString();
-    return trimRightText(QueryFieldAsString(_QR, 0, QString()));
+    return trimRightText(QueryFieldAsString(qr, 0, QString()));
 }
 
-bool TCommDBFirebird::AlterFieldToNotNull(SqlQuery &_QR, const QString &sTableName, const QString &sFieldName)
+bool TCommDBFirebird::AlterFieldToNotNull(SqlQuery &qr, const QString &sTableName, const QString &sFieldName)
 {
-    return alterNullFlag(_QR, sTableName, sFieldName, true);
+    return alterNullFlag(qr, sTableName, sFieldName, true);
 }
 
-bool TCommDBFirebird::AlterFieldToNull(SqlQuery &_QR, const QString &sTableName, const QString &sFieldName)
+bool TCommDBFirebird::AlterFieldToNull(SqlQuery &qr, const QString &sTableName, const QString &sFieldName)
 {
-    return alterNullFlag(_QR, sTableName, sFieldName, false);
+    return alterNullFlag(qr, sTableName, sFieldName, false);
 }
 
-int TCommDBFirebird::GetEngineMajorVersion(SqlQuery &_QR)
+int TCommDBFirebird::GetEngineMajorVersion(SqlQuery &qr)
 {
-    DM_->RunSQL(_QR, QStringLiteral("select rdb$get_context('SYSTEM','ENGINE_VERSION') from rdb$database"));
-    const QString version = trimText(QueryFieldAsString(_QR, 0, QString()));
+    DM_->RunSQL(qr, QStringLiteral("select rdb$get_context('SYSTEM','ENGINE_VERSION') from rdb$database"));
+    const QString version = trimText(QueryFieldAsString(qr, 0, QString()));
     int major = 0;
     for (const QChar c : version) {
         if (c < u'0' || c > u'9')
@@ -189,24 +189,24 @@ int TCommDBFirebird::GetEngineMajorVersion(SqlQuery &_QR)
     return major;
 }
 
-bool TCommDBFirebird::alterNullFlag(SqlQuery &_QR, const QString &sTableName, const QString &sFieldName, bool notNull)
+bool TCommDBFirebird::alterNullFlag(SqlQuery &qr, const QString &sTableName, const QString &sFieldName, bool notNull)
 {
     const QString table = QuotedStr(upperCaseAZ(sTableName));
     const QString field = QuotedStr(upperCaseAZ(sFieldName));
-    if (GetEngineMajorVersion(_QR) < 3) {
-        DM_->RunSQL(_QR,
+    if (GetEngineMajorVersion(qr) < 3) {
+        DM_->RunSQL(qr,
                     QStringLiteral("UPDATE RDB$RELATION_FIELDS SET RDB$NULL_FLAG = ")
                         + (notNull ? QStringLiteral("1") : QStringLiteral("NULL"))
                         + QStringLiteral(" WHERE RDB$RELATION_NAME = ") + table + QLatin1Char(' ')
                         + QStringLiteral("AND RDB$FIELD_NAME = ") + field + QLatin1Char(' '));
-        return _QR.rowsAffected() > 0;
+        return qr.rowsAffected() > 0;
     }
-    DM_->RunSQL(_QR,
+    DM_->RunSQL(qr,
                 QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ") + table
                     + QStringLiteral(" AND RDB$FIELD_NAME = ") + field);
-    if (_QR.recordCount() <= 0)
+    if (qr.recordCount() <= 0)
         return false;
-    DM_->RunSQL(_QR,
+    DM_->RunSQL(qr,
                 QStringLiteral("ALTER TABLE ") + sTableName + QStringLiteral(" ALTER ") + sFieldName
                     + (notNull ? QStringLiteral(" SET NOT NULL") : QStringLiteral(" DROP NOT NULL")));
     return true;

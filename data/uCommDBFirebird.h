@@ -13,35 +13,35 @@ public:
     using TCommDB::TCommDB;
 
     QString GetPingSQL() override;
-    QString GetGenerator(SqlQuery &_QR, const QString &sGeneratorName, int nIncrement) override;
-    void SetGenerator(SqlQuery &_QR, const QString &sGeneratorName, int nInit) override;
-    std::int32_t GetMaxIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField, std::int32_t iDefValue,
+    QString GetGenerator(SqlQuery &qr, const QString &sGeneratorName, int nIncrement) override;
+    void SetGenerator(SqlQuery &qr, const QString &sGeneratorName, int nInit) override;
+    std::int32_t GetMaxIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField, std::int32_t iDefValue,
                                 const QString &sWhere) override;
-    std::int32_t GetNextIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
-                                 std::int32_t iBaseValue, const QString &sWhere) override;
-    std::int64_t GetMaxInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
-                                  std::int64_t iDefValue, const QString &sWhere) override;
-    std::int64_t GetNextInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+    std::int32_t GetNextIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField, std::int32_t iBaseValue,
+                                 const QString &sWhere) override;
+    std::int64_t GetMaxInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField, std::int64_t iDefValue,
+                                  const QString &sWhere) override;
+    std::int64_t GetNextInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
                                    std::int64_t iBaseValue, const QString &sWhere) override;
-    bool GetTableSchema(SqlQuery &_QR, const QString &sTableName, RCommTableSchema &fldInfo, bool usedDefault) override;
-    bool ExistTable(SqlQuery &_QR, const QString &sTableName) override;
-    bool GetTablenameList(SqlQuery &_QR, RCommTablenameList &nameList) override;
+    bool GetTableSchema(SqlQuery &qr, const QString &sTableName, RCommTableSchema &fldInfo, bool usedDefault) override;
+    bool ExistTable(SqlQuery &qr, const QString &sTableName) override;
+    bool GetTablenameList(SqlQuery &qr, RCommTablenameList &nameList) override;
     // Puts the column directly behind sPrevFieldname, counting positions as they stand before
     // the move (so a column moved forward does not land one place too far).
-    bool MoveFieldAfter(SqlQuery &_QR, const QString &sTableName, const QString &sFieldname,
+    bool MoveFieldAfter(SqlQuery &qr, const QString &sTableName, const QString &sFieldname,
                         const QString &sPrevFieldname) override;
-    bool SetNullIfBlank(SqlQuery &_QR, const QString &sTable, const QString &sField) override;
-    QString GetPrimaryKeyName(SqlQuery &_QR, const QString &sTableName) override;
+    bool SetNullIfBlank(SqlQuery &qr, const QString &sTable, const QString &sField) override;
+    QString GetPrimaryKeyName(SqlQuery &qr, const QString &sTableName) override;
     // Firebird 3 and later refuse writes to RDB$RELATION_FIELDS: there the column's NOT NULL
     // mark is changed with ALTER TABLE (true when it ran; false, running nothing, for a column
     // that does not exist). Older servers get the catalogue UPDATE (true when a row changed).
     // Marking a column that holds NULLs fails, and that failure reaches the caller.
-    bool AlterFieldToNotNull(SqlQuery &_QR, const QString &sTableName, const QString &sFieldName) override;
-    bool AlterFieldToNull(SqlQuery &_QR, const QString &sTableName, const QString &sFieldName) override;
+    bool AlterFieldToNotNull(SqlQuery &qr, const QString &sTableName, const QString &sFieldName) override;
+    bool AlterFieldToNull(SqlQuery &qr, const QString &sTableName, const QString &sFieldName) override;
 
     // The server's major version from ENGINE_VERSION ("3.0.11" -> 3); 0 when unreadable.
-    int GetEngineMajorVersion(SqlQuery &_QR);
+    int GetEngineMajorVersion(SqlQuery &qr);
 
 private:
-    bool alterNullFlag(SqlQuery &_QR, const QString &sTableName, const QString &sFieldName, bool notNull);
+    bool alterNullFlag(SqlQuery &qr, const QString &sTableName, const QString &sFieldName, bool notNull);
 };

@@ -45,28 +45,28 @@ void TCommDBMDB::SetGenerator(SqlQuery &, const QString &, int)
 // MAX yields one NULL row on no match, so these statements carry no default of their own.
 // CLng (32-bit) and CDbl (wider than any Access integer) in place of CInt and CLng: CInt stops at
 // 32767.
-std::int32_t TCommDBMDB::GetMaxIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+std::int32_t TCommDBMDB::GetMaxIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField,
                                         std::int32_t iDefValue, const QString &sWhere)
 {
-    return runMaxInt(_QR, maxSQL(QStringLiteral("CLng"), sTable, sGetField, sWhere), iDefValue);
+    return runMaxInt(qr, maxSQL(QStringLiteral("CLng"), sTable, sGetField, sWhere), iDefValue);
 }
 
-std::int32_t TCommDBMDB::GetNextIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+std::int32_t TCommDBMDB::GetNextIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField,
                                          std::int32_t iBaseValue, const QString &sWhere)
 {
-    return plusOne(GetMaxIntValue(_QR, sTable, sGetField, minusOne(iBaseValue), sWhere));
+    return plusOne(GetMaxIntValue(qr, sTable, sGetField, minusOne(iBaseValue), sWhere));
 }
 
-std::int64_t TCommDBMDB::GetMaxInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+std::int64_t TCommDBMDB::GetMaxInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
                                           std::int64_t iDefValue, const QString &sWhere)
 {
-    return runMaxInt64(_QR, maxSQL(QStringLiteral("CDbl"), sTable, sGetField, sWhere), iDefValue);
+    return runMaxInt64(qr, maxSQL(QStringLiteral("CDbl"), sTable, sGetField, sWhere), iDefValue);
 }
 
-std::int64_t TCommDBMDB::GetNextInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+std::int64_t TCommDBMDB::GetNextInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
                                            std::int64_t iBaseValue, const QString &sWhere)
 {
-    return plusOne(GetMaxInt64Value(_QR, sTable, sGetField, minusOne(iBaseValue), sWhere));
+    return plusOne(GetMaxInt64Value(qr, sTable, sGetField, minusOne(iBaseValue), sWhere));
 }
 
 bool TCommDBMDB::GetTableSchema(SqlQuery &, const QString &, RCommTableSchema &, bool)
@@ -74,18 +74,18 @@ bool TCommDBMDB::GetTableSchema(SqlQuery &, const QString &, RCommTableSchema &,
     refuse("GetTableSchema");
 }
 
-bool TCommDBMDB::ExistTable(SqlQuery &_QR, const QString &sTableName)
+bool TCommDBMDB::ExistTable(SqlQuery &qr, const QString &sTableName)
 {
-    DM_->RunSQL(_QR,
+    DM_->RunSQL(qr,
                 QStringLiteral("SELECT TOP 1 NAME ") + QStringLiteral("FROM MSysObjects ")
                     + QStringLiteral("WHERE NAME = ") + QuotedStr(sTableName) + QLatin1Char(' ')
                     + QStringLiteral("AND TYPE = 1 "));
-    return _QR.recordCount() > 0;
+    return qr.recordCount() > 0;
 }
 
-bool TCommDBMDB::GetTablenameList(SqlQuery &_QR, RCommTablenameList &nameList)
+bool TCommDBMDB::GetTablenameList(SqlQuery &qr, RCommTablenameList &nameList)
 {
-    return runNameList(_QR,
+    return runNameList(qr,
                        QStringLiteral("SELECT DISTINCT NAME ") + QStringLiteral("FROM MSysObjects ")
                            + QStringLiteral("WHERE TYPE = 1 ") + QStringLiteral("AND NAME NOT LIKE 'MSys*' ")
                            + QStringLiteral("ORDER BY NAME "),

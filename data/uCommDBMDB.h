@@ -11,25 +11,25 @@ public:
     using TCommDB::TCommDB;
 
     QString GetPingSQL() override;
-    QString GetGenerator(SqlQuery &_QR, const QString &sGeneratorName, int nIncrement) override;
-    void SetGenerator(SqlQuery &_QR, const QString &sGeneratorName, int nInit) override;
-    std::int32_t GetMaxIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField, std::int32_t iDefValue,
+    QString GetGenerator(SqlQuery &qr, const QString &sGeneratorName, int nIncrement) override;
+    void SetGenerator(SqlQuery &qr, const QString &sGeneratorName, int nInit) override;
+    std::int32_t GetMaxIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField, std::int32_t iDefValue,
                                 const QString &sWhere) override;
-    std::int32_t GetNextIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
-                                 std::int32_t iBaseValue, const QString &sWhere) override;
-    std::int64_t GetMaxInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
-                                  std::int64_t iDefValue, const QString &sWhere) override;
-    std::int64_t GetNextInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+    std::int32_t GetNextIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField, std::int32_t iBaseValue,
+                                 const QString &sWhere) override;
+    std::int64_t GetMaxInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField, std::int64_t iDefValue,
+                                  const QString &sWhere) override;
+    std::int64_t GetNextInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
                                    std::int64_t iBaseValue, const QString &sWhere) override;
-    bool GetTableSchema(SqlQuery &_QR, const QString &sTableName, RCommTableSchema &fldInfo, bool usedDefault) override;
-    bool ExistTable(SqlQuery &_QR, const QString &sTableName) override;
-    bool GetTablenameList(SqlQuery &_QR, RCommTablenameList &nameList) override;
-    bool MoveFieldAfter(SqlQuery &_QR, const QString &sTableName, const QString &sFieldname,
+    bool GetTableSchema(SqlQuery &qr, const QString &sTableName, RCommTableSchema &fldInfo, bool usedDefault) override;
+    bool ExistTable(SqlQuery &qr, const QString &sTableName) override;
+    bool GetTablenameList(SqlQuery &qr, RCommTablenameList &nameList) override;
+    bool MoveFieldAfter(SqlQuery &qr, const QString &sTableName, const QString &sFieldname,
                         const QString &sPrevFieldname) override;
-    bool SetNullIfBlank(SqlQuery &_QR, const QString &sTable, const QString &sField) override;
-    QString GetPrimaryKeyName(SqlQuery &_QR, const QString &sTableName) override;
-    bool AlterFieldToNotNull(SqlQuery &_QR, const QString &sTableName, const QString &sFieldName) override;
-    bool AlterFieldToNull(SqlQuery &_QR, const QString &sTableName, const QString &sFieldName) override;
+    bool SetNullIfBlank(SqlQuery &qr, const QString &sTable, const QString &sField) override;
+    QString GetPrimaryKeyName(SqlQuery &qr, const QString &sTableName) override;
+    bool AlterFieldToNotNull(SqlQuery &qr, const QString &sTableName, const QString &sFieldName) override;
+    bool AlterFieldToNull(SqlQuery &qr, const QString &sTableName, const QString &sFieldName) override;
 
     // "#"-delimited texts; the time parts use "." and carry no fraction of a second. The quoted
     // forms equal the unquoted ones: "#" already delimits the literal.

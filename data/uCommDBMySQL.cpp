@@ -28,32 +28,32 @@ void TCommDBMySQL::SetGenerator(SqlQuery &, const QString &, int)
     throw Exception(QStringLiteral("TCommDBMySQL.SetGenerator: Use only on Firebird."));
 }
 
-std::int32_t TCommDBMySQL::GetMaxIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+std::int32_t TCommDBMySQL::GetMaxIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField,
                                           std::int32_t iDefValue, const QString &sWhere)
 {
     return runMaxInt(
-        _QR, maxValueSQL(sTable, sGetField, QStringLiteral(" AS UNSIGNED)),"), QString::number(iDefValue), sWhere),
+        qr, maxValueSQL(sTable, sGetField, QStringLiteral(" AS UNSIGNED)),"), QString::number(iDefValue), sWhere),
         iDefValue);
 }
 
-std::int32_t TCommDBMySQL::GetNextIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+std::int32_t TCommDBMySQL::GetNextIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField,
                                            std::int32_t iBaseValue, const QString &sWhere)
 {
-    return plusOne(GetMaxIntValue(_QR, sTable, sGetField, minusOne(iBaseValue), sWhere));
+    return plusOne(GetMaxIntValue(qr, sTable, sGetField, minusOne(iBaseValue), sWhere));
 }
 
-std::int64_t TCommDBMySQL::GetMaxInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+std::int64_t TCommDBMySQL::GetMaxInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
                                             std::int64_t iDefValue, const QString &sWhere)
 {
     return runMaxInt64(
-        _QR, maxValueSQL(sTable, sGetField, QStringLiteral(" AS DECIMAL(20))),"), QString::number(iDefValue), sWhere),
+        qr, maxValueSQL(sTable, sGetField, QStringLiteral(" AS DECIMAL(20))),"), QString::number(iDefValue), sWhere),
         iDefValue);
 }
 
-std::int64_t TCommDBMySQL::GetNextInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+std::int64_t TCommDBMySQL::GetNextInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
                                              std::int64_t iBaseValue, const QString &sWhere)
 {
-    return plusOne(GetMaxInt64Value(_QR, sTable, sGetField, minusOne(iBaseValue), sWhere));
+    return plusOne(GetMaxInt64Value(qr, sTable, sGetField, minusOne(iBaseValue), sWhere));
 }
 
 bool TCommDBMySQL::GetTableSchema(SqlQuery &, const QString &, RCommTableSchema &, bool)
@@ -61,19 +61,19 @@ bool TCommDBMySQL::GetTableSchema(SqlQuery &, const QString &, RCommTableSchema 
     refuse("GetTableSchema");
 }
 
-bool TCommDBMySQL::ExistTable(SqlQuery &_QR, const QString &sTableName)
+bool TCommDBMySQL::ExistTable(SqlQuery &qr, const QString &sTableName)
 {
-    DM_->RunSQL(_QR,
+    DM_->RunSQL(qr,
                 QStringLiteral("SELECT TABLE_NAME ") + QStringLiteral("FROM Information_schema.tables  ")
                     + QStringLiteral("WHERE TABLE_SCHEMA = ") + quotedDatabase() + QLatin1Char(' ')
                     + QStringLiteral("AND TABLE_NAME = ") + QuotedStr(sTableName) + QLatin1Char(' ')
                     + QStringLiteral("LIMIT 1 "));
-    return _QR.recordCount() > 0;
+    return qr.recordCount() > 0;
 }
 
-bool TCommDBMySQL::GetTablenameList(SqlQuery &_QR, RCommTablenameList &nameList)
+bool TCommDBMySQL::GetTablenameList(SqlQuery &qr, RCommTablenameList &nameList)
 {
-    return runNameList(_QR,
+    return runNameList(qr,
                        QStringLiteral("SELECT DISTINCT TABLE_NAME ")
                            + QStringLiteral("FROM Information_schema.tables  ")
                            + QStringLiteral("WHERE TABLE_SCHEMA = ") + quotedDatabase() + QLatin1Char(' ')

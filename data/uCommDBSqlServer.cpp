@@ -28,32 +28,32 @@ void TCommDBSqlServer::SetGenerator(SqlQuery &, const QString &, int)
     refuse("SetGenerator");
 }
 
-std::int32_t TCommDBSqlServer::GetMaxIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+std::int32_t TCommDBSqlServer::GetMaxIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField,
                                               std::int32_t iDefValue, const QString &sWhere)
 {
     return runMaxInt(
-        _QR, maxValueSQL(sTable, sGetField, QStringLiteral(" AS INTEGER)),"), QString::number(iDefValue), sWhere),
+        qr, maxValueSQL(sTable, sGetField, QStringLiteral(" AS INTEGER)),"), QString::number(iDefValue), sWhere),
         iDefValue);
 }
 
-std::int32_t TCommDBSqlServer::GetNextIntValue(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+std::int32_t TCommDBSqlServer::GetNextIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField,
                                                std::int32_t iBaseValue, const QString &sWhere)
 {
-    return plusOne(GetMaxIntValue(_QR, sTable, sGetField, minusOne(iBaseValue), sWhere));
+    return plusOne(GetMaxIntValue(qr, sTable, sGetField, minusOne(iBaseValue), sWhere));
 }
 
-std::int64_t TCommDBSqlServer::GetMaxInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+std::int64_t TCommDBSqlServer::GetMaxInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
                                                 std::int64_t iDefValue, const QString &sWhere)
 {
     return runMaxInt64(
-        _QR, maxValueSQL(sTable, sGetField, QStringLiteral(" AS BIGINT)),"), QString::number(iDefValue), sWhere),
+        qr, maxValueSQL(sTable, sGetField, QStringLiteral(" AS BIGINT)),"), QString::number(iDefValue), sWhere),
         iDefValue);
 }
 
-std::int64_t TCommDBSqlServer::GetNextInt64Value(SqlQuery &_QR, const QString &sTable, const QString &sGetField,
+std::int64_t TCommDBSqlServer::GetNextInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
                                                  std::int64_t iBaseValue, const QString &sWhere)
 {
-    return plusOne(GetMaxInt64Value(_QR, sTable, sGetField, minusOne(iBaseValue), sWhere));
+    return plusOne(GetMaxInt64Value(qr, sTable, sGetField, minusOne(iBaseValue), sWhere));
 }
 
 bool TCommDBSqlServer::GetTableSchema(SqlQuery &, const QString &, RCommTableSchema &, bool)
@@ -61,18 +61,18 @@ bool TCommDBSqlServer::GetTableSchema(SqlQuery &, const QString &, RCommTableSch
     refuse("GetTableSchema");
 }
 
-bool TCommDBSqlServer::ExistTable(SqlQuery &_QR, const QString &sTableName)
+bool TCommDBSqlServer::ExistTable(SqlQuery &qr, const QString &sTableName)
 {
-    DM_->RunSQL(_QR,
+    DM_->RunSQL(qr,
                 QStringLiteral("SELECT TOP 1 TABLE_NAME ") + QStringLiteral("FROM INFORMATION_SCHEMA.TABLES ")
                     + QStringLiteral("WHERE TABLE_TYPE = ") + QuotedStr(QStringLiteral("BASE TABLE")) + QLatin1Char(' ')
                     + QStringLiteral("AND TABLE_NAME = ") + QuotedStr(sTableName) + QLatin1Char(' '));
-    return _QR.recordCount() > 0;
+    return qr.recordCount() > 0;
 }
 
-bool TCommDBSqlServer::GetTablenameList(SqlQuery &_QR, RCommTablenameList &nameList)
+bool TCommDBSqlServer::GetTablenameList(SqlQuery &qr, RCommTablenameList &nameList)
 {
-    return runNameList(_QR,
+    return runNameList(qr,
                        QStringLiteral("SELECT DISTINCT TABLE_NAME ") + QStringLiteral("FROM INFORMATION_SCHEMA.TABLES ")
                            + QStringLiteral("WHERE TABLE_TYPE = ") + QuotedStr(QStringLiteral("BASE TABLE"))
                            + QLatin1Char(' ') + QStringLiteral("ORDER BY TABLE_NAME "),
