@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour: "release" (the program) or "test" (sanitised, with tests).
-# Usage: scripts/build.sh release|test|bench
+# Usage: scripts/build.sh release|test|bench   (KV_JOBS sets the parallel jobs, default: all cores)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 flavour=${1:-release}
@@ -11,4 +11,4 @@ case "$flavour" in
   *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
 esac
 cmake -S "$root" -B "$dir" -G Ninja "${opts[@]}" >/dev/null
-cmake --build "$dir" --parallel "$(nproc)"
+cmake --build "$dir" --parallel "${KV_JOBS:-$(nproc)}"

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config clang-format
   # Qt: widgets, SQL, print support, test
   qt6-base-dev qt6-base-dev-tools libgl-dev
   # Firebird: client, driver, embedded engine, tools, server for network tests
