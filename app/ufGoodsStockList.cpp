@@ -8,9 +8,9 @@
 #include "platform/db/Field.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DbGrid.h"
+#include "platform/ui/WaitCursor.h"
 #include "ui_ufGoodsStockList.h"
 
-#include <QApplication>
 #include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -47,16 +47,6 @@ QFont tahoma(int pixelSize)
     font.setPixelSize(pixelSize);
     return font;
 }
-
-// The hour-glass for a scope, taken down also when the scope is left by an exception.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 QString quoted(const QString &text)
 {
