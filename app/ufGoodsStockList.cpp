@@ -2,6 +2,7 @@
 
 #include "app/uDMTemp.h"
 #include "common/uCommLogger.h"
+#include "data/uCommDB.h"
 #include "data/uCommDBGridHandler.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Strings.h"
@@ -46,13 +47,6 @@ QFont tahoma(int pixelSize)
     font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("NanumGothic")});
     font.setPixelSize(pixelSize);
     return font;
-}
-
-QString quoted(const QString &text)
-{
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
 }
 
 } // namespace
@@ -300,21 +294,21 @@ QString TfGoodsStockList::BuildStockStatement(const QString &goodsCode, const QS
     sql += QStringLiteral("SUM(D.DIFFQTY) AS STOCKQTY ");
     sql += QStringLiteral("FROM D_SUMGOODS D ");
     sql += QStringLiteral("INNER JOIN M_GOODS G ON ( ");
-    sql += QStringLiteral("G.COMPCODE = ") + quoted(QStringLiteral("000000")) + QLatin1Char(' ');
+    sql += QStringLiteral("G.COMPCODE = ") + TCommDB::QuotedStr(QStringLiteral("000000")) + QLatin1Char(' ');
     sql += QStringLiteral("AND G.GOODSCODE = D.GOODSCODE ");
     sql += QStringLiteral("AND ") + code + QStringLiteral(" <> '' ");
     sql += QStringLiteral("AND G.YNUSE = ") + QStringLiteral("1") + QLatin1Char(' ');
     sql += QStringLiteral("AND G.YNSTOCK = ") + QStringLiteral("1") + QLatin1Char(' ');
     if (!search.isEmpty()) {
-        const QString pattern = quoted(QLatin1Char('%') + search + QLatin1Char('%'));
+        const QString pattern = TCommDB::QuotedStr(QLatin1Char('%') + search + QLatin1Char('%'));
         sql += QStringLiteral("AND ( ");
         sql += code + QStringLiteral(" LIKE ") + pattern + QLatin1Char(' ');
         sql += QStringLiteral("OR G.GOODSNAME LIKE ") + pattern + QLatin1Char(' ');
         sql += QStringLiteral(") ");
     }
     sql += QStringLiteral(") ");
-    sql += QStringLiteral("WHERE D.COMPCODE = ") + quoted(QStringLiteral("000000")) + QLatin1Char(' ');
-    sql += QStringLiteral("AND D.SUMDATE = ") + quoted(QStringLiteral("99999999")) + QLatin1Char(' ');
+    sql += QStringLiteral("WHERE D.COMPCODE = ") + TCommDB::QuotedStr(QStringLiteral("000000")) + QLatin1Char(' ');
+    sql += QStringLiteral("AND D.SUMDATE = ") + TCommDB::QuotedStr(QStringLiteral("99999999")) + QLatin1Char(' ');
     sql += QStringLiteral("AND D.CHITKIND = ") + QStringLiteral("1") + QLatin1Char(' ');
     sql += QStringLiteral("AND D.YNUSE = ") + QStringLiteral("1") + QLatin1Char(' ');
     sql += QStringLiteral("GROUP BY 1, 2 ");

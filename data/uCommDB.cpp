@@ -5,6 +5,8 @@
 #include "platform/db/Field.h"
 #include "platform/db/SqlQuery.h"
 
+#include <type_traits>
+
 namespace {
 
 bool startsWithWord(const QString &sql, const char *word)
@@ -58,9 +60,45 @@ QString codeOf(std::int64_t value, int nLength, int maxDigits)
     return negative ? QLatin1Char('-') + digits : digits;
 }
 
+// value + step with the two's complement wrap of unchecked integer arithmetic.
+template <typename Int>
+Int wrapped(Int value, int step)
+{
+    using Unsigned = std::make_unsigned_t<Int>;
+    return static_cast<Int>(static_cast<Unsigned>(value) + static_cast<Unsigned>(step));
+}
+
 } // namespace
 
 TCommDB::TCommDB(ICommDMBase *dm) : DM_(dm) {}
+
+// --- The largest and the next number of a column ---
+
+std::int32_t TCommDB::GetMaxIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField,
+                                     std::int32_t iDefValue, const QString &sWhere)
+{
+    DM_->RunSQL(qr, maxIntSQL(sTable, sGetField, iDefValue, sWhere));
+    return qr.recordCount() > 0 ? QueryFieldAsInteger(qr, 0, iDefValue) : iDefValue;
+}
+
+std::int64_t TCommDB::GetMaxInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
+                                       std::int64_t iDefValue, const QString &sWhere)
+{
+    DM_->RunSQL(qr, maxInt64SQL(sTable, sGetField, iDefValue, sWhere));
+    return qr.recordCount() > 0 ? QueryFieldAsInt64(qr, 0, iDefValue) : iDefValue;
+}
+
+std::int32_t TCommDB::GetNextIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField,
+                                      std::int32_t iBaseValue, const QString &sWhere)
+{
+    return wrapped(GetMaxIntValue(qr, sTable, sGetField, wrapped(iBaseValue, -1), sWhere), 1);
+}
+
+std::int64_t TCommDB::GetNextInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
+                                        std::int64_t iBaseValue, const QString &sWhere)
+{
+    return wrapped(GetMaxInt64Value(qr, sTable, sGetField, wrapped(iBaseValue, -1), sWhere), 1);
+}
 
 TCommDB::~TCommDB() = default;
 
@@ -290,42 +328,6 @@ QString TCommDB::maxValueSQL(const QString &sTable, const QString &sGetField, co
     if (!sWhere.isEmpty())
         sql += QStringLiteral("WHERE ") + sWhere;
     return sql;
-}
-
-std::int32_t TCommDB::runMaxInt(SqlQuery &qr, const QString &sql, std::int32_t iDefValue)
-{
-    DM_->RunSQL(qr, sql);
-    if (qr.recordCount() > 0)
-        return QueryFieldAsInteger(qr, 0, iDefValue);
-    return iDefValue;
-}
-
-std::int64_t TCommDB::runMaxInt64(SqlQuery &qr, const QString &sql, std::int64_t iDefValue)
-{
-    DM_->RunSQL(qr, sql);
-    if (qr.recordCount() > 0)
-        return QueryFieldAsInt64(qr, 0, iDefValue);
-    return iDefValue;
-}
-
-std::int32_t TCommDB::plusOne(std::int32_t value)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + 1u);
-}
-
-std::int64_t TCommDB::plusOne(std::int64_t value)
-{
-    return static_cast<std::int64_t>(static_cast<std::uint64_t>(value) + 1u);
-}
-
-std::int32_t TCommDB::minusOne(std::int32_t value)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) - 1u);
-}
-
-std::int64_t TCommDB::minusOne(std::int64_t value)
-{
-    return static_cast<std::int64_t>(static_cast<std::uint64_t>(value) - 1u);
 }
 
 bool TCommDB::runNameList(SqlQuery &qr, const QString &sql, RCommTablenameList &nameList, bool trimNames)

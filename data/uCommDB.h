@@ -60,14 +60,6 @@ public:
     virtual QString GetPingSQL() = 0;
     virtual QString GetGenerator(SqlQuery &qr, const QString &sGeneratorName, int nIncrement) = 0;
     virtual void SetGenerator(SqlQuery &qr, const QString &sGeneratorName, int nInit) = 0;
-    virtual std::int32_t GetMaxIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField,
-                                        std::int32_t iDefValue, const QString &sWhere) = 0;
-    virtual std::int32_t GetNextIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField,
-                                         std::int32_t iBaseValue, const QString &sWhere) = 0;
-    virtual std::int64_t GetMaxInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
-                                          std::int64_t iDefValue, const QString &sWhere) = 0;
-    virtual std::int64_t GetNextInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
-                                           std::int64_t iBaseValue, const QString &sWhere) = 0;
     virtual bool GetTableSchema(SqlQuery &qr, const QString &sTableName, RCommTableSchema &fldInfo,
                                 bool usedDefault) = 0;
     virtual bool ExistTable(SqlQuery &qr, const QString &sTableName) = 0;
@@ -78,6 +70,21 @@ public:
     virtual QString GetPrimaryKeyName(SqlQuery &qr, const QString &sTableName) = 0;
     virtual bool AlterFieldToNotNull(SqlQuery &qr, const QString &sTableName, const QString &sFieldName) = 0;
     virtual bool AlterFieldToNull(SqlQuery &qr, const QString &sTableName, const QString &sFieldName) = 0;
+
+    // --- The largest and the next number of a column ---
+    // The largest value of sGetField over the rows of sTable meeting sWhere (all rows when empty),
+    // or iDefValue when there is none or it is NULL or unreadable. Each dialect gives only its
+    // statement (maxIntSQL, maxInt64SQL); running it and reading the answer are shared.
+    virtual std::int32_t GetMaxIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField,
+                                        std::int32_t iDefValue, const QString &sWhere);
+    virtual std::int64_t GetMaxInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
+                                          std::int64_t iDefValue, const QString &sWhere);
+    // The maximum with iBaseValue - 1 as its default, plus 1: the next free number, or iBaseValue
+    // when there is none yet (wrapping as unchecked integer arithmetic does).
+    virtual std::int32_t GetNextIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField,
+                                         std::int32_t iBaseValue, const QString &sWhere);
+    virtual std::int64_t GetNextInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
+                                           std::int64_t iBaseValue, const QString &sWhere);
 
     // --- Date and time texts ---
     // Patterns: YYYY MM DD hh nn ss zzz; ":" and "/" are the regional time and date separators;
@@ -146,21 +153,18 @@ public:
     static bool IsCreate(const QString &sql);
 
 protected:
-    // The statement text of the maximum queries: "SELECT COALESCE(MAX(CAST(<field><cast><def>) FROM
+    // The dialect's statement text of GetMaxIntValue (32-bit) and GetMaxInt64Value (64-bit).
+    virtual QString maxIntSQL(const QString &sTable, const QString &sGetField, std::int32_t iDefValue,
+                              const QString &sWhere) = 0;
+    virtual QString maxInt64SQL(const QString &sTable, const QString &sGetField, std::int64_t iDefValue,
+                                const QString &sWhere) = 0;
+    // The statement text most dialects share: "SELECT COALESCE(MAX(CAST(<field><cast><def>) FROM
     // <table> " and "WHERE <where>" when a condition is given.
     static QString maxValueSQL(const QString &sTable, const QString &sGetField, const QString &castPiece,
                                const QString &defValue, const QString &sWhere);
-    // Runs `sql` and reads the first column of the first row, or the default.
-    std::int32_t runMaxInt(SqlQuery &qr, const QString &sql, std::int32_t iDefValue);
-    std::int64_t runMaxInt64(SqlQuery &qr, const QString &sql, std::int64_t iDefValue);
     // Runs `sql` and returns every row's first column as text, in row order; right-trimmed when
     // the server pads CHAR columns (Firebird's catalogue names).
     bool runNameList(SqlQuery &qr, const QString &sql, RCommTablenameList &nameList, bool trimNames);
-    // value + 1 and value - 1 with the two's complement wrap of unchecked integer arithmetic.
-    static std::int32_t plusOne(std::int32_t value);
-    static std::int64_t plusOne(std::int64_t value);
-    static std::int32_t minusOne(std::int32_t value);
-    static std::int64_t minusOne(std::int64_t value);
 
     ICommDMBase *DM_;
 };

@@ -43,32 +43,16 @@ void TCommDBFirebird::SetGenerator(SqlQuery &qr, const QString &sGeneratorName, 
                     + QLatin1Char(' '));
 }
 
-std::int32_t TCommDBFirebird::GetMaxIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField,
-                                             std::int32_t iDefValue, const QString &sWhere)
+QString TCommDBFirebird::maxIntSQL(const QString &sTable, const QString &sGetField, std::int32_t iDefValue,
+                                   const QString &sWhere)
 {
-    return runMaxInt(
-        qr, maxValueSQL(sTable, sGetField, QStringLiteral(" AS INTEGER)),"), QString::number(iDefValue), sWhere),
-        iDefValue);
+    return maxValueSQL(sTable, sGetField, QStringLiteral(" AS INTEGER)),"), QString::number(iDefValue), sWhere);
 }
 
-std::int32_t TCommDBFirebird::GetNextIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField,
-                                              std::int32_t iBaseValue, const QString &sWhere)
+QString TCommDBFirebird::maxInt64SQL(const QString &sTable, const QString &sGetField, std::int64_t iDefValue,
+                                     const QString &sWhere)
 {
-    return plusOne(GetMaxIntValue(qr, sTable, sGetField, minusOne(iBaseValue), sWhere));
-}
-
-std::int64_t TCommDBFirebird::GetMaxInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
-                                               std::int64_t iDefValue, const QString &sWhere)
-{
-    return runMaxInt64(
-        qr, maxValueSQL(sTable, sGetField, QStringLiteral(" AS BIGINT)),"), QString::number(iDefValue), sWhere),
-        iDefValue);
-}
-
-std::int64_t TCommDBFirebird::GetNextInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
-                                                std::int64_t iBaseValue, const QString &sWhere)
-{
-    return plusOne(GetMaxInt64Value(qr, sTable, sGetField, minusOne(iBaseValue), sWhere));
+    return maxValueSQL(sTable, sGetField, QStringLiteral(" AS BIGINT)),"), QString::number(iDefValue), sWhere);
 }
 
 bool TCommDBFirebird::GetTableSchema(SqlQuery &qr, const QString &sTableName, RCommTableSchema &fldInfo,

@@ -45,28 +45,14 @@ void TCommDBMDB::SetGenerator(SqlQuery &, const QString &, int)
 // MAX yields one NULL row on no match, so these statements carry no default of their own.
 // CLng (32-bit) and CDbl (wider than any Access integer) in place of CInt and CLng: CInt stops at
 // 32767.
-std::int32_t TCommDBMDB::GetMaxIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField,
-                                        std::int32_t iDefValue, const QString &sWhere)
+QString TCommDBMDB::maxIntSQL(const QString &sTable, const QString &sGetField, std::int32_t, const QString &sWhere)
 {
-    return runMaxInt(qr, maxSQL(QStringLiteral("CLng"), sTable, sGetField, sWhere), iDefValue);
+    return maxSQL(QStringLiteral("CLng"), sTable, sGetField, sWhere);
 }
 
-std::int32_t TCommDBMDB::GetNextIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField,
-                                         std::int32_t iBaseValue, const QString &sWhere)
+QString TCommDBMDB::maxInt64SQL(const QString &sTable, const QString &sGetField, std::int64_t, const QString &sWhere)
 {
-    return plusOne(GetMaxIntValue(qr, sTable, sGetField, minusOne(iBaseValue), sWhere));
-}
-
-std::int64_t TCommDBMDB::GetMaxInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
-                                          std::int64_t iDefValue, const QString &sWhere)
-{
-    return runMaxInt64(qr, maxSQL(QStringLiteral("CDbl"), sTable, sGetField, sWhere), iDefValue);
-}
-
-std::int64_t TCommDBMDB::GetNextInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
-                                           std::int64_t iBaseValue, const QString &sWhere)
-{
-    return plusOne(GetMaxInt64Value(qr, sTable, sGetField, minusOne(iBaseValue), sWhere));
+    return maxSQL(QStringLiteral("CDbl"), sTable, sGetField, sWhere);
 }
 
 bool TCommDBMDB::GetTableSchema(SqlQuery &, const QString &, RCommTableSchema &, bool)

@@ -13,14 +13,6 @@ public:
     QString GetPingSQL() override;
     QString GetGenerator(SqlQuery &qr, const QString &sGeneratorName, int nIncrement) override;
     void SetGenerator(SqlQuery &qr, const QString &sGeneratorName, int nInit) override;
-    std::int32_t GetMaxIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField, std::int32_t iDefValue,
-                                const QString &sWhere) override;
-    std::int32_t GetNextIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField, std::int32_t iBaseValue,
-                                 const QString &sWhere) override;
-    std::int64_t GetMaxInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField, std::int64_t iDefValue,
-                                  const QString &sWhere) override;
-    std::int64_t GetNextInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
-                                   std::int64_t iBaseValue, const QString &sWhere) override;
     bool GetTableSchema(SqlQuery &qr, const QString &sTableName, RCommTableSchema &fldInfo, bool usedDefault) override;
     bool ExistTable(SqlQuery &qr, const QString &sTableName) override;
     bool GetTablenameList(SqlQuery &qr, RCommTablenameList &nameList) override;
@@ -47,4 +39,10 @@ public:
     // SWITCH ( F = K, V, ..., F = F, N ) ; an empty array gives the base text.
     QString CaseSQL(TCommStringPairArray &aStringPairArray, const QString &sFieldName, bool keyQuote, bool valueQuote,
                     const QString &sNoneValue) override;
+
+protected:
+    QString maxIntSQL(const QString &sTable, const QString &sGetField, std::int32_t iDefValue,
+                      const QString &sWhere) override;
+    QString maxInt64SQL(const QString &sTable, const QString &sGetField, std::int64_t iDefValue,
+                        const QString &sWhere) override;
 };

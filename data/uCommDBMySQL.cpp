@@ -28,32 +28,16 @@ void TCommDBMySQL::SetGenerator(SqlQuery &, const QString &, int)
     throw Exception(QStringLiteral("TCommDBMySQL.SetGenerator: Use only on Firebird."));
 }
 
-std::int32_t TCommDBMySQL::GetMaxIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField,
-                                          std::int32_t iDefValue, const QString &sWhere)
+QString TCommDBMySQL::maxIntSQL(const QString &sTable, const QString &sGetField, std::int32_t iDefValue,
+                                const QString &sWhere)
 {
-    return runMaxInt(
-        qr, maxValueSQL(sTable, sGetField, QStringLiteral(" AS UNSIGNED)),"), QString::number(iDefValue), sWhere),
-        iDefValue);
+    return maxValueSQL(sTable, sGetField, QStringLiteral(" AS UNSIGNED)),"), QString::number(iDefValue), sWhere);
 }
 
-std::int32_t TCommDBMySQL::GetNextIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField,
-                                           std::int32_t iBaseValue, const QString &sWhere)
+QString TCommDBMySQL::maxInt64SQL(const QString &sTable, const QString &sGetField, std::int64_t iDefValue,
+                                  const QString &sWhere)
 {
-    return plusOne(GetMaxIntValue(qr, sTable, sGetField, minusOne(iBaseValue), sWhere));
-}
-
-std::int64_t TCommDBMySQL::GetMaxInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
-                                            std::int64_t iDefValue, const QString &sWhere)
-{
-    return runMaxInt64(
-        qr, maxValueSQL(sTable, sGetField, QStringLiteral(" AS DECIMAL(20))),"), QString::number(iDefValue), sWhere),
-        iDefValue);
-}
-
-std::int64_t TCommDBMySQL::GetNextInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
-                                             std::int64_t iBaseValue, const QString &sWhere)
-{
-    return plusOne(GetMaxInt64Value(qr, sTable, sGetField, minusOne(iBaseValue), sWhere));
+    return maxValueSQL(sTable, sGetField, QStringLiteral(" AS DECIMAL(20))),"), QString::number(iDefValue), sWhere);
 }
 
 bool TCommDBMySQL::GetTableSchema(SqlQuery &, const QString &, RCommTableSchema &, bool)

@@ -28,32 +28,16 @@ void TCommDBSqlServer::SetGenerator(SqlQuery &, const QString &, int)
     refuse("SetGenerator");
 }
 
-std::int32_t TCommDBSqlServer::GetMaxIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField,
-                                              std::int32_t iDefValue, const QString &sWhere)
+QString TCommDBSqlServer::maxIntSQL(const QString &sTable, const QString &sGetField, std::int32_t iDefValue,
+                                    const QString &sWhere)
 {
-    return runMaxInt(
-        qr, maxValueSQL(sTable, sGetField, QStringLiteral(" AS INTEGER)),"), QString::number(iDefValue), sWhere),
-        iDefValue);
+    return maxValueSQL(sTable, sGetField, QStringLiteral(" AS INTEGER)),"), QString::number(iDefValue), sWhere);
 }
 
-std::int32_t TCommDBSqlServer::GetNextIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField,
-                                               std::int32_t iBaseValue, const QString &sWhere)
+QString TCommDBSqlServer::maxInt64SQL(const QString &sTable, const QString &sGetField, std::int64_t iDefValue,
+                                      const QString &sWhere)
 {
-    return plusOne(GetMaxIntValue(qr, sTable, sGetField, minusOne(iBaseValue), sWhere));
-}
-
-std::int64_t TCommDBSqlServer::GetMaxInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
-                                                std::int64_t iDefValue, const QString &sWhere)
-{
-    return runMaxInt64(
-        qr, maxValueSQL(sTable, sGetField, QStringLiteral(" AS BIGINT)),"), QString::number(iDefValue), sWhere),
-        iDefValue);
-}
-
-std::int64_t TCommDBSqlServer::GetNextInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
-                                                 std::int64_t iBaseValue, const QString &sWhere)
-{
-    return plusOne(GetMaxInt64Value(qr, sTable, sGetField, minusOne(iBaseValue), sWhere));
+    return maxValueSQL(sTable, sGetField, QStringLiteral(" AS BIGINT)),"), QString::number(iDefValue), sWhere);
 }
 
 bool TCommDBSqlServer::GetTableSchema(SqlQuery &, const QString &, RCommTableSchema &, bool)
