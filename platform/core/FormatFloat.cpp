@@ -415,8 +415,7 @@ QString FormatFloat(const QString &pattern, double value)
 {
     if (!std::isfinite(value))
         return nonFinite(value);
-    // Past 18 integer digits a double has no digits left to lay out in a pattern.
-    if (pattern.isEmpty() || std::fabs(value) >= 1e18)
+    if (pattern.isEmpty())
         return FloatToStr(value);
 
     const std::vector<QString> sections = splitSections(pattern);
@@ -430,6 +429,10 @@ QString FormatFloat(const QString &pattern, double value)
         return FloatToStr(value);
 
     const Section section = parseSection(sections[index]);
+    // Past 18 integer digits a double has no digits left to lay out in a fixed pattern; a
+    // scientific one shifts them into the exponent at any magnitude.
+    if (!section.scientific && std::fabs(value) >= 1e18)
+        return FloatToStr(value);
     bool roundedToZero = false;
     QString out = formatWithSection(section, std::fabs(value), roundedToZero);
     if (roundedToZero) {

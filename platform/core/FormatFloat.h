@@ -10,7 +10,8 @@
 // with that many exponent digits at least, '...' and "..." are literal text and every other
 // character is copied. An empty negative or zero section falls back to the positive one (a
 // negative value then gets a leading "-"); an empty positive section, an empty pattern and
-// magnitudes of 1E18 and above use the general format of FloatToStr. A value that rounds to
+// magnitudes of 1E18 and above in a section without an exponent use the general format of
+// FloatToStr (a scientific section applies up to the largest double). A value that rounds to
 // zero at the section's decimals is shown as zero. Rounding is half away from zero on the
 // exact decimal value of the double. Separators come from formatSettings().
 QString FormatFloat(const QString &pattern, double value);

@@ -104,6 +104,34 @@ void TestFormatFloat::patterns_data()
     QTest::newRow("E negative") << "0.00E+00" << -1234.5 << "-1.23E+03";
     QTest::newRow("E three exp digits") << "0.0E+0" << 1e-100 << "1.0E-100";
     QTest::newRow("E without sign is text") << "0.0E" << 12.0 << "12.0E";
+    QTest::newRow("E carry adds an exponent digit") << "0.00E+00" << 9.995e99 << "1.00E+100";
+    QTest::newRow("E tie carries to 1E18") << "0.00E+00" << 9.995e17 << "1.00E+18";
+    QTest::newRow("E denormal") << "0.00E+00" << std::numeric_limits<double>::denorm_min() << "4.94E-324";
+
+    // A scientific section applies at every magnitude, where a fixed one gives way to the
+    // general format. 1.5E100 lies just below its half and 2.5E300 just above.
+    const double max = std::numeric_limits<double>::max();
+    QTest::newRow("0.00E+00 1E18") << "0.00E+00" << 1e18 << "1.00E+18";
+    QTest::newRow("0.00E+00 1.5E100") << "0.00E+00" << 1.5e100 << "1.50E+100";
+    QTest::newRow("0.00E+00 -2.5E300") << "0.00E+00" << -2.5e300 << "-2.50E+300";
+    QTest::newRow("0.00E+00 max") << "0.00E+00" << max << "1.80E+308";
+    QTest::newRow("#.###E-0 1E18") << "#.###E-0" << 1e18 << "1E18";
+    QTest::newRow("#.###E-0 1.5E100") << "#.###E-0" << 1.5e100 << "1.5E100";
+    QTest::newRow("#.###E-0 -2.5E300") << "#.###E-0" << -2.5e300 << "-2.5E300";
+    QTest::newRow("#.###E-0 max") << "#.###E-0" << max << "1.798E308";
+    QTest::newRow("0E+000 1E18") << "0E+000" << 1e18 << "1E+018";
+    QTest::newRow("0E+000 1.5E100") << "0E+000" << 1.5e100 << "1E+100";
+    QTest::newRow("0E+000 -2.5E300") << "0E+000" << -2.5e300 << "-3E+300";
+    QTest::newRow("0E+000 max") << "0E+000" << max << "2E+308";
+    QTest::newRow("e-00 1E20") << "0.00e-00" << 1e20 << "1.00e20";
+    QTest::newRow("four exponent digits") << "0.00E+0000" << 1e300 << "1.00E+0300";
+    QTest::newRow("three integer digits") << "##0.00E+00" << 1e20 << "100.00E+18";
+    QTest::newRow("literals around") << "\"x\"0.0E+0\"y\"" << 1e200 << "x1.0E+200y";
+    QTest::newRow("negative section") << "0.00E+00;(0.00E+00)" << -2.5e300 << "(2.50E+300)";
+    QTest::newRow("empty negative section") << "0.00E+00;;" << -1e200 << "-1.00E+200";
+    QTest::newRow("scientific negative section") << "0;0.00E+00" << -1e20 << "1.00E+20";
+    QTest::newRow("fixed negative section") << "0.00E+00;0" << -1e20 << "-1E20";
+    QTest::newRow("fixed positive section") << "0;0.00E+00" << 1e20 << "1E20";
 
     // Literals.
     QTest::newRow("double quotes") << "\"abc\"0" << 5.0 << "abc5";
