@@ -118,6 +118,27 @@ public:
     }
 
 private:
+    // One pattern being read: the position and what the tokens read so far decided.
+    struct Scan
+    {
+        const QString &fmt;
+        qsizetype pos = 0;
+        QChar lastLetter = u' ';
+        bool use12Hour = false;
+
+        // How often `starter`, just read, stands here in a row; the repeats are consumed. Only
+        // the very same character repeats ("Mm" is two tokens).
+        int repeats(QChar starter)
+        {
+            int count = 1;
+            while (pos < fmt.size() && fmt.at(pos) == starter) {
+                ++pos;
+                ++count;
+            }
+            return count;
+        }
+    };
+
     void number(int value, int digits) { out_ += QString::number(value).rightJustified(digits, u'0'); }
 
     void text(const char *value) { out_ += QLatin1String(value); }
@@ -128,157 +149,211 @@ private:
         if (fmt.isEmpty() || level_ >= 2)
             return;
         ++level_;
-        QChar lastToken = u' ';
-        bool use12Hour = false;
-        qsizetype i = 0;
-        const qsizetype n = fmt.size();
-        while (i < n) {
-            const QChar starter = fmt.at(i++);
-            QChar token = upper(starter);
-            if (token >= u'A' && token <= u'Z') {
-                if (token == u'M' && lastToken == u'H')
-                    token = u'N';
-                lastToken = token;
-            }
-            // Repeats count only with the very same character ("Mm" is two tokens).
-            auto count = [&]() {
-                int c = 1;
-                while (i < n && fmt.at(i) == starter) {
-                    ++i;
-                    ++c;
-                }
-                return c;
-            };
-            switch (token.unicode()) {
-            case u'Y': {
-                const int c = count();
-                if (c <= 2)
-                    number(year_ % 100, 2);
-                else
-                    number(year_, 4);
-                break;
-            }
-            case u'M': {
-                const int c = count();
-                if (c <= 2)
-                    number(month_, c);
-                else if (month_ >= 1)
-                    text(c == 3 ? kShortMonthNames[month_ - 1] : kLongMonthNames[month_ - 1]);
-                break;
-            }
-            case u'D': {
-                const int c = count();
-                if (c <= 2)
-                    number(day_, c);
-                else if (c == 3 && dayOfWeek_ >= 1)
-                    text(kShortDayNames[dayOfWeek_ - 1]);
-                else if (c == 4 && dayOfWeek_ >= 1)
-                    text(kLongDayNames[dayOfWeek_ - 1]);
-                else if (c == 5)
-                    append(QLatin1String(kShortDateFormat));
-                else if (c >= 6)
-                    append(QLatin1String(kLongDateFormat));
-                break;
-            }
-            case u'H': {
-                const int c = count();
-                // A 12-hour clock is chosen by an am/pm marker later in the pattern, before the
-                // next hour token and outside quotes.
-                bool quoted = false;
-                for (qsizetype p = i; p < n; ++p) {
-                    const QChar ch = fmt.at(p);
-                    if ((ch == u'A' || ch == u'a') && !quoted) {
-                        if (startsWithNoCase(fmt, p, "AM/PM") || startsWithNoCase(fmt, p, "A/P")
-                            || startsWithNoCase(fmt, p, "AMPM"))
-                            use12Hour = true;
-                        break;
-                    }
-                    if (ch == u'H' || ch == u'h')
-                        break;
-                    if (ch == u'\'' || ch == u'"')
-                        quoted = !quoted;
-                }
-                int h = hour_;
-                if (use12Hour) {
-                    if (h == 0)
-                        h = 12;
-                    else if (h > 12)
-                        h -= 12;
-                }
-                number(h, std::min(c, 2));
-                break;
-            }
-            case u'N':
-                number(minute_, std::min(count(), 2));
-                break;
-            case u'S':
-                number(second_, std::min(count(), 2));
-                break;
-            case u'Z':
-                number(msec_, std::min(count(), 3));
-                break;
-            case u'T':
-                append(QLatin1String(count() == 1 ? kShortTimeFormat : kLongTimeFormat));
-                break;
-            case u'C':
-                count();
-                append(QLatin1String(kShortDateFormat));
-                if (hour_ != 0 || minute_ != 0 || second_ != 0) {
-                    out_ += u' ';
-                    append(QLatin1String(kLongTimeFormat));
-                }
-                break;
-            case u'A': {
-                const qsizetype p = i - 1;
-                if (startsWithNoCase(fmt, p, "AM/PM")) {
-                    // The marker keeps the pattern's own letter case.
-                    out_ += fmt.mid(hour_ >= 12 ? p + 3 : p, 2);
-                    i = p + 5;
-                    use12Hour = true;
-                } else if (startsWithNoCase(fmt, p, "A/P")) {
-                    out_ += fmt.mid(hour_ >= 12 ? p + 2 : p, 1);
-                    i = p + 3;
-                    use12Hour = true;
-                } else if (startsWithNoCase(fmt, p, "AMPM")) {
-                    text(hour_ < 12 ? "AM" : "PM");
-                    i = p + 4;
-                    use12Hour = true;
-                } else if (startsWithNoCase(fmt, p, "AAAA")) {
-                    if (dayOfWeek_ >= 1)
-                        text(kLongDayNames[dayOfWeek_ - 1]);
-                    i = p + 4;
-                } else if (startsWithNoCase(fmt, p, "AAA")) {
-                    if (dayOfWeek_ >= 1)
-                        text(kShortDayNames[dayOfWeek_ - 1]);
-                    i = p + 3;
-                } else {
-                    out_ += starter;
-                }
-                break;
-            }
-            case u'/':
-                if (!formatSettings().dateSeparator.isNull())
-                    out_ += formatSettings().dateSeparator;
-                break;
-            case u':':
-                if (!formatSettings().timeSeparator.isNull())
-                    out_ += formatSettings().timeSeparator;
-                break;
-            case u'\'':
-            case u'"': {
-                // A literal runs to the same quote character; an unclosed one to the end.
-                const qsizetype close = fmt.indexOf(starter, i);
-                const qsizetype end = close < 0 ? n : close;
-                out_ += QStringView(fmt).mid(i, end - i);
-                i = close < 0 ? n : close + 1;
-                break;
-            }
-            default:
+        Scan scan{fmt};
+        while (scan.pos < fmt.size()) {
+            const QChar starter = fmt.at(scan.pos++);
+            const QChar token = tokenFor(scan, starter);
+            if (!appendDatePart(scan, token, starter) && !appendTimePart(scan, token, starter)
+                && !appendLiteral(scan, starter))
                 out_ += starter;
-                break;
-            }
         }
         --level_;
+    }
+
+    // The letter a pattern character stands for, in upper case; an "m" right after an hour
+    // stands for minutes.
+    static QChar tokenFor(Scan &scan, QChar starter)
+    {
+        QChar token = upper(starter);
+        if (token >= u'A' && token <= u'Z') {
+            if (token == u'M' && scan.lastLetter == u'H')
+                token = u'N';
+            scan.lastLetter = token;
+        }
+        return token;
+    }
+
+    // ---- date parts: y, m, d and the day names, with the composites ddddd, dddddd and c
+
+    bool appendDatePart(Scan &scan, QChar token, QChar starter)
+    {
+        switch (token.unicode()) {
+        case u'Y':
+            if (scan.repeats(starter) <= 2)
+                number(year_ % 100, 2);
+            else
+                number(year_, 4);
+            return true;
+        case u'M':
+            appendMonth(scan.repeats(starter));
+            return true;
+        case u'D':
+            appendDay(scan.repeats(starter));
+            return true;
+        case u'A':
+            return appendDayName(scan);
+        case u'C':
+            scan.repeats(starter);
+            append(QLatin1String(kShortDateFormat));
+            if (hour_ != 0 || minute_ != 0 || second_ != 0) {
+                out_ += u' ';
+                append(QLatin1String(kLongTimeFormat));
+            }
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    void appendMonth(int count)
+    {
+        if (count <= 2)
+            number(month_, count);
+        else if (month_ >= 1)
+            text(count == 3 ? kShortMonthNames[month_ - 1] : kLongMonthNames[month_ - 1]);
+    }
+
+    void appendDay(int count)
+    {
+        if (count <= 2)
+            number(day_, count);
+        else if (count == 3 && dayOfWeek_ >= 1)
+            text(kShortDayNames[dayOfWeek_ - 1]);
+        else if (count == 4 && dayOfWeek_ >= 1)
+            text(kLongDayNames[dayOfWeek_ - 1]);
+        else if (count == 5)
+            append(QLatin1String(kShortDateFormat));
+        else if (count >= 6)
+            append(QLatin1String(kLongDateFormat));
+    }
+
+    // "aaaa" and "aaa", the day names by another spelling.
+    bool appendDayName(Scan &scan)
+    {
+        const qsizetype p = scan.pos - 1;
+        if (startsWithNoCase(scan.fmt, p, "AAAA")) {
+            if (dayOfWeek_ >= 1)
+                text(kLongDayNames[dayOfWeek_ - 1]);
+            scan.pos = p + 4;
+        } else if (startsWithNoCase(scan.fmt, p, "AAA")) {
+            if (dayOfWeek_ >= 1)
+                text(kShortDayNames[dayOfWeek_ - 1]);
+            scan.pos = p + 3;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // ---- time parts: h, n, s, z, the am/pm markers and the composites t and tt
+
+    bool appendTimePart(Scan &scan, QChar token, QChar starter)
+    {
+        switch (token.unicode()) {
+        case u'H':
+            appendHour(scan, scan.repeats(starter));
+            return true;
+        case u'N':
+            number(minute_, std::min(scan.repeats(starter), 2));
+            return true;
+        case u'S':
+            number(second_, std::min(scan.repeats(starter), 2));
+            return true;
+        case u'Z':
+            number(msec_, std::min(scan.repeats(starter), 3));
+            return true;
+        case u'T':
+            append(QLatin1String(scan.repeats(starter) == 1 ? kShortTimeFormat : kLongTimeFormat));
+            return true;
+        case u'A':
+            return appendMarker(scan);
+        default:
+            return false;
+        }
+    }
+
+    void appendHour(Scan &scan, int count)
+    {
+        if (markerFollows(scan))
+            scan.use12Hour = true;
+        int h = hour_;
+        if (scan.use12Hour) {
+            if (h == 0)
+                h = 12;
+            else if (h > 12)
+                h -= 12;
+        }
+        number(h, std::min(count, 2));
+    }
+
+    // A 12-hour clock is chosen by an am/pm marker later in the pattern, before the next hour
+    // token and outside quotes.
+    static bool markerFollows(const Scan &scan)
+    {
+        bool quoted = false;
+        for (qsizetype p = scan.pos; p < scan.fmt.size(); ++p) {
+            const QChar ch = scan.fmt.at(p);
+            if ((ch == u'A' || ch == u'a') && !quoted)
+                return startsWithNoCase(scan.fmt, p, "AM/PM") || startsWithNoCase(scan.fmt, p, "A/P")
+                    || startsWithNoCase(scan.fmt, p, "AMPM");
+            if (ch == u'H' || ch == u'h')
+                return false;
+            if (ch == u'\'' || ch == u'"')
+                quoted = !quoted;
+        }
+        return false;
+    }
+
+    bool appendMarker(Scan &scan)
+    {
+        const QString &fmt = scan.fmt;
+        const qsizetype p = scan.pos - 1;
+        if (startsWithNoCase(fmt, p, "AM/PM")) {
+            // The marker keeps the pattern's own letter case.
+            out_ += fmt.mid(hour_ >= 12 ? p + 3 : p, 2);
+            scan.pos = p + 5;
+        } else if (startsWithNoCase(fmt, p, "A/P")) {
+            out_ += fmt.mid(hour_ >= 12 ? p + 2 : p, 1);
+            scan.pos = p + 3;
+        } else if (startsWithNoCase(fmt, p, "AMPM")) {
+            text(hour_ < 12 ? "AM" : "PM");
+            scan.pos = p + 4;
+        } else {
+            return false;
+        }
+        scan.use12Hour = true;
+        return true;
+    }
+
+    // ---- literals: the separators and quoted text (every other character is copied)
+
+    bool appendLiteral(Scan &scan, QChar starter)
+    {
+        switch (starter.unicode()) {
+        case u'/':
+            appendSeparator(formatSettings().dateSeparator);
+            return true;
+        case u':':
+            appendSeparator(formatSettings().timeSeparator);
+            return true;
+        case u'\'':
+        case u'"': {
+            // A literal runs to the same quote character; an unclosed one to the end.
+            const qsizetype close = scan.fmt.indexOf(starter, scan.pos);
+            const qsizetype end = close < 0 ? scan.fmt.size() : close;
+            out_ += QStringView(scan.fmt).mid(scan.pos, end - scan.pos);
+            scan.pos = close < 0 ? end : close + 1;
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    void appendSeparator(QChar separator)
+    {
+        if (!separator.isNull())
+            out_ += separator;
     }
 
     QString out_;
