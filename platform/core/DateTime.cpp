@@ -460,5 +460,6 @@ QDateTime toQDateTime(TDateTime value)
 
 QString FormatDateTime(const QString &format, TDateTime value)
 {
-    return DateTimeFormatter(value).format(format);
+    // An empty format means "c", the short date and the long time.
+    return DateTimeFormatter(value).format(format.isEmpty() ? QStringLiteral("c") : format);
 }

@@ -32,5 +32,6 @@ QDateTime toQDateTime(TDateTime value);
 // ddd dddd, h hh, n nn, s ss, z zzz, am/pm a/p ampm, "/" and ":" as the date and time
 // separators of formatSettings(), quoted literals; other characters are copied. English month
 // and day names. c, t, tt, ddddd and dddddd expand fixed patterns ("yyyy/mm/dd", "hh:nn",
-// "hh:nn:ss", "dddd, mmmm d, yyyy").
+// "hh:nn:ss", "dddd, mmmm d, yyyy"); c leaves the time out at exactly midnight. An empty
+// format means c.
 QString FormatDateTime(const QString &format, TDateTime value);

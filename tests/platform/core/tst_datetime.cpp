@@ -282,7 +282,15 @@ void TestDateTime::formatPatterns_data()
     QTest::newRow("dddddd") << "dddddd" << sql << "Tuesday, March 5, 2024";
 
     QTest::newRow("before day 0") << "yyyy-mm-dd hh:nn ddd" << -1.25 << "1899-12-29 06:00 Fri";
-    QTest::newRow("empty pattern") << "" << sql << "";
+
+    // Only the empty pattern stands for c.
+    QTest::newRow("empty with time") << "" << sql << "2024-03-05 13:45:07";
+    QTest::newRow("empty at midnight") << "" << encodeDate(2024, 3, 5) << "2024-03-05";
+    QTest::newRow("empty one second after midnight")
+        << "" << encodeDateTime(2024, 3, 5, 0, 0, 1, 0) << "2024-03-05 00:00:01";
+    QTest::newRow("empty before day 0") << "" << -1.25 << "1899-12-29 06:00:00";
+    QTest::newRow("blank is no c") << " " << sql << " ";
+    QTest::newRow("empty quotes are no c") << "\"\"" << sql << "";
 }
 
 void TestDateTime::formatPatterns()
