@@ -4,6 +4,7 @@
 #include "common/uCommCrypto.h"
 #include "common/uCommLogger.h"
 #include "common/uCommMessages.h"
+#include "common/uCommNumberScale.h"
 #include "common/uCommObjectSlots.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/StartUp.h"
@@ -17,6 +18,7 @@ void appStartUp(StartUp &startUp)
     startUpCommLogger(startUp);      // 1 CommLogger
     startUpCommObjectSlots(startUp); // 2 CommObjectSlots
     startUpCommMessages(startUp);    // 3 CommMsg
+    startUpCommNumberScale(startUp); // 4 CommNumberScale
     startUpCommCrypto(startUp);      // 7 CommCrypto
     startUpConfig(startUp);          // 8 ConfigIni
 }

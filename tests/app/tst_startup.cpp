@@ -1,5 +1,7 @@
 #include "app/AppStartUp.h"
 #include "common/uCommLogger.h"
+#include "common/uCommMessages.h"
+#include "common/uCommNumberScale.h"
 #include "common/uCommObjectSlots.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/StartUp.h"
@@ -36,6 +38,18 @@ struct LogsWhenFreed
     {
         if (CommLogger)
             CommLogger->log(QStringLiteral("slot object freed"));
+    }
+};
+
+// Records which globals are still set when the slot table frees it: the globals made after the
+// slots are gone by then, the ones made before still run.
+struct SeesGlobalsWhenFreed
+{
+    ~SeesGlobalsWhenFreed()
+    {
+        events.append(
+            QStringLiteral("logger %1, catalogue %2, number scale %3")
+                .arg(CommLogger ? "set" : "null", CommMsg ? "set" : "null", CommNumberScale ? "set" : "null"));
     }
 };
 
@@ -125,14 +139,17 @@ void TestStartUp::applicationGlobals()
         appStartUp(startUp);
         QVERIFY(CommLogger);
         QVERIFY(CommObjectSlots);
+        QVERIFY(CommNumberScale);
         for (int i = 0; i < TCommObjectSlots::SlotCount; ++i)
             QVERIFY(CommObjectSlots->isEmpty(i));
         QCOMPARE(CommLogger->LogPath(), AppPaths::withSlash(dir.path()) + "LOG/");
 
         CommObjectSlots->put(3, std::make_unique<LogsWhenFreed>());
+        CommObjectSlots->put(4, std::make_unique<SeesGlobalsWhenFreed>());
         startUp.shutDown();
-        QVERIFY(!CommLogger && !CommObjectSlots);
+        QVERIFY(!CommLogger && !CommObjectSlots && !CommMsg && !CommNumberScale);
     }
+    QCOMPARE(events, QStringList{"logger set, catalogue null, number scale null"});
     // The slot table went first, while the logger still ran.
     QFile log(AppPaths::withSlash(dir.path()) + "LOG/Kavro2012BranchViewer_" + TestEnvironment::today() + ".log");
     QVERIFY(log.open(QIODevice::ReadOnly));
