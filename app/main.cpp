@@ -1,9 +1,11 @@
 #include "app/AppStartUp.h"
 #include "app/uDMTemp.h"
 #include "app/ufKavro2012BranchViewerMain.h"
+#include "common/uCommLogger.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/Exception.h"
 #include "platform/core/StartUp.h"
+#include "platform/core/TerminationSignals.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DialogService.h"
 
@@ -54,6 +56,8 @@ int main(int argc, char **argv)
     }
 
     Application app(argc, argv);
+    // Before any database client is loaded: SIGTERM, SIGINT and SIGHUP end the program in order.
+    app.quitOnTerminationSignals();
     // An exception escaping an event handler is shown and the program goes on.
     installExceptionHandler();
 
@@ -78,6 +82,13 @@ int main(int argc, char **argv)
         mainForm.show();
         result = app.exec();
         Application::setMainWindow(nullptr);
+    }
+
+    // Ended by a signal: said in the log, and the branch link closed while the logger runs.
+    if (const int signal = Application::terminationSignal()) {
+        CommLogger->log(logInfo, QStringLiteral("Ending on %1.").arg(TerminationSignals::name(signal)));
+        DMT->Disconnect();
+        result = 128 + signal;
     }
 
     // The windows go first (they may still log on their way out), then the globals in reverse

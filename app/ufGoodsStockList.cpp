@@ -241,6 +241,9 @@ void TfGoodsStockList::QueryAllBranches()
         const QString user = TCommDMBase::ConfiguredFirebirdUser();
         const QString password = TCommDMBase::ConfiguredFirebirdPassword();
         for (int i = 0; i < aBranchList_.size(); ++i) {
+            // A request to end the program waits for the running branch, not for all of them.
+            if (Application::terminationSignal() != 0)
+                break;
             const RBRANCHINFO branch = aBranchList_[i];
             DMT->Disconnect();
             DMT->SetDBType(tdbFireBird);

@@ -9,7 +9,7 @@ PACKAGES=(
   # Qt: widgets, SQL, print support, test
   qt6-base-dev qt6-base-dev-tools libgl-dev
   # Firebird: client, driver, embedded engine, tools, server for network tests
-  libqt6sql6-ibase libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
+  libqt6sql6-ibase libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils firebird3.0-server
   # MariaDB for the MySQL dialect tests
   mariadb-server libqt6sql6-mysql
   # ODBC: SQL Server (FreeTDS) and .mdb (mdbtools)

@@ -1,6 +1,7 @@
 #include "platform/db/DbConnection.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/FirebirdAttachGuard.h"
 
 #include <QSqlError>
 #include <QSqlField>
@@ -274,7 +275,10 @@ void QtDbConnection::connect()
     if (connected())
         return;
     resetTransactionDepth();
-    openDatabase();
+    {
+        const FirebirdAttachGuard keepSignals(kind());
+        openDatabase();
+    }
     try {
         for (const QString &statement : afterConnectStatements())
             execute(statement);

@@ -1,9 +1,12 @@
 #include "platform/ui/Application.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/TerminationSignals.h"
 #include "platform/ui/DialogService.h"
 
+#include <QDialog>
 #include <QPointer>
+#include <QSocketNotifier>
 
 namespace {
 
@@ -66,4 +69,30 @@ QWidget *Application::mainWindow()
 void Application::setMainWindow(QWidget *window)
 {
     mainWindowRef() = window;
+}
+
+void Application::quitOnTerminationSignals()
+{
+    const int fd = TerminationSignals::install();
+    if (fd < 0)
+        return;
+    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] { quitOnSignal(); });
+}
+
+int Application::terminationSignal()
+{
+    return TerminationSignals::received();
+}
+
+void Application::quitOnSignal()
+{
+    TerminationSignals::drain();
+    // Each modal dialog's own loop ends with it; exit() then ends the loops still running, the
+    // main one last. main() takes the exit status from terminationSignal().
+    for (QWidget *window : topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())
+            dialog->reject();
+    }
+    exit(128 + terminationSignal());
 }

@@ -26,4 +26,15 @@ public:
     // The program's main window: parent of its boxes, reference for dialog positions.
     static QWidget *mainWindow();
     static void setMainWindow(QWidget *window);
+
+    // Ends the program on SIGTERM, SIGINT and SIGHUP: the open dialogs close and every event loop
+    // ends, as when the main window is closed, so main() goes on with its shutdown. A second
+    // signal while quitting ends the process at once.
+    void quitOnTerminationSignals();
+    // The signal that asked the program to end, 0 while none has. Long work on the GUI thread
+    // checks it between steps: the event loop serves the request only once the work returns.
+    static int terminationSignal();
+
+private:
+    void quitOnSignal();
 };

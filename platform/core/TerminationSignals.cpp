@@ -1,0 +1,104 @@
+#include "platform/core/TerminationSignals.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+volatile std::sig_atomic_t receivedSignal = 0;
+int pipeEnds[2] = {-1, -1};
+
+extern "C" void onTerminationSignal(int signal)
+{
+    if (receivedSignal != 0) {
+        // Already on the way out: this one ends the process as if nobody handled it. The signal
+        // is blocked inside its handler, so the default action strikes when the handler returns.
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    receivedSignal = signal;
+    const int savedErrno = errno;
+    const char byte = static_cast<char>(signal);
+    // The pipe never blocks; a full pipe already tells the reader.
+    [[maybe_unused]] const ssize_t written = write(pipeEnds[1], &byte, 1);
+    errno = savedErrno;
+}
+
+bool isOurs(int signal)
+{
+    struct sigaction current
+    {};
+    sigaction(signal, nullptr, &current);
+    return current.sa_handler == onTerminationSignal;
+}
+
+void takeSignal(int signal)
+{
+    struct sigaction action
+    {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    // Calls the signal interrupts go on, in Qt as in database clients.
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, nullptr);
+}
+
+} // namespace
+
+int TerminationSignals::install()
+{
+    if (installed())
+        return pipeEnds[0];
+    if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        pipeEnds[0] = pipeEnds[1] = -1;
+        return -1;
+    }
+    for (const int signal : kSignals)
+        takeSignal(signal);
+    return pipeEnds[0];
+}
+
+bool TerminationSignals::installed()
+{
+    return pipeEnds[1] >= 0;
+}
+
+void TerminationSignals::reassert()
+{
+    if (!installed())
+        return;
+    for (const int signal : kSignals) {
+        if (!isOurs(signal))
+            takeSignal(signal);
+    }
+}
+
+int TerminationSignals::received()
+{
+    return receivedSignal;
+}
+
+void TerminationSignals::drain()
+{
+    char buffer[16];
+    while (read(pipeEnds[0], buffer, sizeof buffer) > 0) {}
+}
+
+QString TerminationSignals::name(int signal)
+{
+    switch (signal) {
+    case SIGTERM:
+        return QStringLiteral("SIGTERM");
+    case SIGINT:
+        return QStringLiteral("SIGINT");
+    case SIGHUP:
+        return QStringLiteral("SIGHUP");
+    default:
+        return QStringLiteral("signal %1").arg(signal);
+    }
+}

@@ -1,0 +1,197 @@
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestPaths.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <functional>
+
+// The program ends in order on SIGTERM, SIGINT and SIGHUP, also once the Firebird client (which
+// puts handlers of its own in place on attach) has served a GO. The program runs as a separate
+// process, its own main() with a driver that presses F10 in the stock form (DrivenViewer), on
+// the offscreen platform with embedded branch databases.
+class TestEndOnSignal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void endsInOrder_data();
+    void endsInOrder();
+
+private:
+    QTemporaryDir built_;
+};
+
+namespace {
+
+// When the signal is sent.
+enum Moment {
+    AfterGo,        // the GO is over, the program waits for its user
+    BoxUp,          // the first branch failed and its error box is up
+    DuringStatement // the first branch's stock statement runs
+};
+
+// A branch whose stock statement takes seconds: its one stock row is a view over a count of a
+// cross join of catalogue tables. The goods "900001" has 5 in stock.
+const QString kSlowBranch = QStringLiteral(
+    "CREATE TABLE M_GOODS (COMPCODE VARCHAR(6), GOODSCODE VARCHAR(20), GOODSNO VARCHAR(20), BARCODE VARCHAR(20),"
+    " GOODSNAME VARCHAR(100), YNUSE SMALLINT, YNSTOCK SMALLINT);\n"
+    "INSERT INTO M_GOODS VALUES ('000000', 'G1', '900001', '8809000010', 'Slow goods', 1, 1);\n"
+    "CREATE VIEW D_SUMGOODS (COMPCODE, SUMDATE, CHITKIND, GOODSCODE, DIFFQTY, YNUSE) AS"
+    " SELECT '000000', '99999999', 1, 'G1', IIF(W.N > 0, 5, 0), 1"
+    " FROM (SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$TYPES C) AS W (N);\n"
+    "COMMIT;\n");
+
+// The settings file with the given branches (code, database file), all embedded and in use.
+bool writeBranches(const QString &home, const QList<QPair<QString, QString>> &branches)
+{
+    QString text =
+        QStringLiteral("[PREFER]\r\nINI_VERSION=\r\nGOODSCODE=m\r\nBRANCHCOUNT=%1\r\n\r\n").arg(branches.size());
+    for (int i = 0; i < branches.size(); ++i)
+        text += QStringLiteral("[BRANCH%1]\r\nCODE=%2\r\nNAME=%2\r\nDBIP=\r\nDBFILENAME=%3\r\nYNUSE=1\r\n\r\n")
+                    .arg(i)
+                    .arg(branches[i].first, branches[i].second);
+    QFile file(home + "/INI/BranchViewer.Ini");
+    return QDir().mkpath(home + "/INI") && file.open(QIODevice::WriteOnly)
+        && file.write("\xEF\xBB\xBF" + text.toUtf8()) > 0;
+}
+
+// Everything the program logged (today, and yesterday around midnight).
+QString logText(const QString &home)
+{
+    QString text;
+    const QDir logs(home + "/LOG");
+    for (const QString &name : logs.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name)) {
+        QFile file(logs.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+}
+
+// Collects the program's output until `done` holds; false when the program ends first or a
+// minute passes.
+bool waitUntil(QProcess &process, QByteArray &output, const std::function<bool()> &done)
+{
+    const QDeadlineTimer deadline(60000);
+    for (;;) {
+        output += process.readAllStandardOutput();
+        if (done())
+            return true;
+        if (process.state() != QProcess::Running || deadline.hasExpired())
+            return false;
+        process.waitForReadyRead(20);
+    }
+}
+
+} // namespace
+
+void TestEndOnSignal::initTestCase()
+{
+    QVERIFY(built_.isValid());
+    QProcess build;
+    build.setProcessChannelMode(QProcess::MergedChannels);
+    build.start(QStringLiteral("bash"),
+                {fixturePath(QStringLiteral("branch/build-db.sh")), built_.filePath("seoul.fdb"),
+                 fixturePath(QStringLiteral("branch/seoul.sql"))});
+    QVERIFY(build.waitForFinished(120000));
+    QVERIFY2(build.exitStatus() == QProcess::NormalExit && build.exitCode() == 0, build.readAll().constData());
+    QString error;
+    QVERIFY2(TestDatabase::createFile(built_.filePath("slow.fdb"), QString(), &error), qPrintable(error));
+    QVERIFY2(TestDatabase::runScript(built_.filePath("slow.fdb"), kSlowBranch, &error), qPrintable(error));
+}
+
+void TestEndOnSignal::endsInOrder_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("moment");
+    QTest::newRow("SIGTERM after a GO") << SIGTERM << "SIGTERM" << int(AfterGo);
+    QTest::newRow("SIGINT after a GO") << SIGINT << "SIGINT" << int(AfterGo);
+    QTest::newRow("SIGHUP after a GO") << SIGHUP << "SIGHUP" << int(AfterGo);
+    // The box closes and the next branch is not tried.
+    QTest::newRow("SIGTERM with an error box up") << SIGTERM << "SIGTERM" << int(BoxUp);
+    // The statement completes with its row (the client was not shut down under it), then the GO
+    // stops before the next branch.
+    QTest::newRow("SIGINT during a statement") << SIGINT << "SIGINT" << int(DuringStatement);
+}
+
+void TestEndOnSignal::endsInOrder()
+{
+    QFETCH(int, signal);
+    QFETCH(QString, name);
+    QFETCH(int, moment);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString seoul = home.filePath("seoul.fdb");
+    QVERIFY(QFile::copy(built_.filePath("seoul.fdb"), seoul));
+    const QString first = moment == BoxUp ? home.filePath("missing.fdb") : home.filePath("slow.fdb");
+    if (moment == DuringStatement)
+        QVERIFY(QFile::copy(built_.filePath("slow.fdb"), first));
+    QList<QPair<QString, QString>> branches{{"S01", seoul}};
+    if (moment != AfterGo)
+        branches.prepend({"X01", first});
+    QVERIFY(writeBranches(home.path(), branches));
+    const QString seoulTitle = QStringLiteral("TDMT[/%1]").arg(seoul);
+    const QString firstTitle = QStringLiteral("TDMT[/%1]").arg(first);
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("BRANCHVIEWER_HOME", home.path());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KV_DRIVEN_VIEWER), {"-t", "STOCK"});
+    QVERIFY(program.waitForStarted());
+    QByteArray output;
+    // What the program said, for a failure; it is stopped first.
+    const auto stopped = [&] {
+        program.kill();
+        program.waitForFinished();
+        return QByteArray(output + program.readAllStandardError());
+    };
+    const bool ready = waitUntil(program, output, [&] {
+        switch (moment) {
+        case AfterGo:
+            return output.contains("GO returned");
+        case BoxUp:
+            return output.contains("box up");
+        default:
+            return logText(home.path()).contains(firstTitle + " Success Connect(0).");
+        }
+    });
+    if (!ready)
+        QFAIL(stopped().constData());
+    // The GO went through the Firebird client.
+    QVERIFY(logText(home.path()).contains(moment == AfterGo ? seoulTitle + " Success Connect(0)." : firstTitle));
+
+    // Still running (a pid of 0 would signal the whole process group).
+    const qint64 pid = program.processId();
+    QVERIFY(pid > 0 && program.state() == QProcess::Running);
+    ::kill(static_cast<pid_t>(pid), signal);
+    if (moment == DuringStatement) {
+        if (!waitUntil(program, output, [&] { return output.contains("GO returned"); }))
+            QFAIL(stopped().constData());
+        // The slow branch's one row: its statement was not cut short.
+        QCOMPARE(output.mid(output.indexOf("GO returned")), QByteArray("GO returned 1\n"));
+    }
+    if (!program.waitForFinished(5000))
+        QFAIL(QByteArray("still running 5 s after the signal or the statement\n" + stopped()).constData());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 128 + signal);
+
+    const QString log = logText(home.path());
+    const QString ending = QStringLiteral("|INFO|Ending on %1.\r\n").arg(name);
+    QCOMPARE(log.count(ending), 1);
+    // The data module disconnects after the line, while the logger still runs.
+    QVERIFY(log.mid(log.indexOf(ending)).contains(" Success Disconnect.\r\n"));
+    if (moment != AfterGo)
+        QVERIFY2(!log.contains(seoulTitle + " Try Connect"), "the GO went on with the next branch");
+}
+
+QTEST_GUILESS_MAIN(TestEndOnSignal)
+#include "tst_endonsignal.moc"
