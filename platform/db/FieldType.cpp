@@ -1,5 +1,7 @@
 #include "platform/db/FieldType.h"
 
+#include <QMetaType>
+
 bool isStringFieldType(FieldType type)
 {
     return type == ftString || type == ftWideString || type == ftMemo || type == ftWideMemo;
@@ -23,4 +25,24 @@ bool isNumericFieldType(FieldType type)
 bool isDateTimeFieldType(FieldType type)
 {
     return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp;
+}
+
+bool isIntegerTypeId(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
 }

@@ -34,3 +34,7 @@ bool isIntegerFieldType(FieldType type);  // smallint, integer, word, autoinc, l
 bool isFloatFieldType(FieldType type);    // float, currency, BCD, FMTBcd
 bool isNumericFieldType(FieldType type);  // integer or float kinds
 bool isDateTimeFieldType(FieldType type); // date, time, date-time, timestamp
+
+// Kinds of stored value (QMetaType ids) that hold a whole number: every signed and unsigned
+// width, characters included; not bool.
+bool isIntegerTypeId(int typeId);

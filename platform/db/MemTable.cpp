@@ -8,37 +8,31 @@
 #include <QTime>
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace {
 
-bool isIntegerType(int t)
-{
-    switch (t) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isNumberType(int t)
 {
-    return isIntegerType(t) || t == QMetaType::Double || t == QMetaType::Float || t == QMetaType::ULongLong
-        || t == QMetaType::ULong || t == QMetaType::Bool;
+    return isIntegerTypeId(t) || t == QMetaType::Double || t == QMetaType::Float || t == QMetaType::Bool;
 }
 
 template <typename T>
 int threeWay(const T &a, const T &b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// Exact for every pair of integer kinds, unsigned 64-bit values beyond the signed range included.
+int compareIntegers(const QVariant &a, const QVariant &b)
+{
+    const auto isUnsigned64 = [](const QVariant &v) {
+        return v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::ULong;
+    };
+    const auto compare = [](auto x, auto y) { return std::cmp_less(x, y) ? -1 : (std::cmp_less(y, x) ? 1 : 0); };
+    if (isUnsigned64(a))
+        return isUnsigned64(b) ? compare(a.toULongLong(), b.toULongLong()) : compare(a.toULongLong(), b.toLongLong());
+    return isUnsigned64(b) ? compare(a.toLongLong(), b.toULongLong()) : compare(a.toLongLong(), b.toLongLong());
 }
 
 // NULL sorts before every value; numbers by value; strings by UTF-16 code unit (or folding
@@ -59,8 +53,8 @@ int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
         const int c = caseInsensitive ? compareTextAZ(x, y) : x.compare(y, Qt::CaseSensitive);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
-    if (isIntegerType(ta) && isIntegerType(tb))
-        return threeWay(a.toLongLong(), b.toLongLong());
+    if (isIntegerTypeId(ta) && isIntegerTypeId(tb))
+        return compareIntegers(a, b);
     if (isNumberType(ta) && isNumberType(tb))
         return threeWay(a.toDouble(), b.toDouble());
     if (ta == tb) {
@@ -533,54 +527,103 @@ void MemTable::cancel()
 void MemTable::post()
 {
     checkWritable();
-    if (state() == dsEdit) {
-        const int phys = physicalRow(cur_);
-        Row &row = rows_[static_cast<size_t>(phys)];
-        bool keyChanged = false;
-        bool orderChanged = false;
-        for (int i : editDirtyList_) {
-            // Only the key field and the index fields matter to the hash and the order.
-            if (i != keyField_ && !(ordered_ && isIndexField(i)))
-                continue;
-            const QVariant &was = row[static_cast<size_t>(i)];
-            const QVariant &now = editBuffer_[static_cast<size_t>(i)];
-            if (compareValues(was, now, false) == 0 && isNullValue(was) == isNullValue(now))
-                continue;
-            if (i == keyField_)
-                keyChanged = true;
-            if (ordered_ && isIndexField(i))
-                orderChanged = true;
-        }
-        if (keyChanged)
-            hashRemove(phys);
-        for (int i : editDirtyList_)
-            row[static_cast<size_t>(i)] = std::move(editBuffer_[static_cast<size_t>(i)]);
-        if (keyChanged)
-            hashAdd(phys);
-        modified_ = false;
-        setState(dsBrowse);
-        if (orderChanged && controlsDisabled()) {
-            sortPending_ = true;
-        } else if (orderChanged) {
-            const int from = cur_;
-            order_.erase(order_.begin() + from);
-            const auto it =
-                std::lower_bound(order_.begin(), order_.end(), phys, [this](int a, int b) { return indexLess(a, b); });
-            const int to = static_cast<int>(it - order_.begin());
-            order_.insert(it, phys);
-            posDirty_ = true;
-            cur_ = to;
-            if (from != to)
-                notifyRowMoved(from, to);
-            notifyRowsChanged(to, to);
-            return;
-        }
-        notifyRowsChanged(cur_, cur_);
+    if (state() == dsEdit)
+        postEdit();
+    else if (state() == dsInsert)
+        postInsert();
+    else
+        throw DbError::misuse(QStringLiteral("Dataset not in edit or insert mode"));
+}
+
+void MemTable::postEdit()
+{
+    const int phys = physicalRow(cur_);
+    const EditEffect effect = editEffect(phys);
+    if (effect.keyChanged)
+        hashRemove(phys);
+    Row &row = rows_[static_cast<size_t>(phys)];
+    for (int i : editDirtyList_)
+        row[static_cast<size_t>(i)] = std::move(editBuffer_[static_cast<size_t>(i)]);
+    if (effect.keyChanged)
+        hashAdd(phys);
+    modified_ = false;
+    setState(dsBrowse);
+    if (effect.orderChanged && !controlsDisabled()) {
+        moveToIndexPlace(phys);
         return;
     }
-    if (state() != dsInsert)
-        throw DbError::misuse(QStringLiteral("Dataset not in edit or insert mode"));
+    if (effect.orderChanged)
+        sortPending_ = true;
+    notifyRowsChanged(cur_, cur_);
+}
 
+MemTable::EditEffect MemTable::editEffect(int phys) const
+{
+    const Row &row = rows_[static_cast<size_t>(phys)];
+    EditEffect effect;
+    for (int i : editDirtyList_) {
+        // Only the key field and the index fields matter to the hash and the order.
+        const bool key = i == keyField_;
+        const bool order = ordered_ && isIndexField(i);
+        if (!key && !order)
+            continue;
+        const QVariant &was = row[static_cast<size_t>(i)];
+        const QVariant &now = editBuffer_[static_cast<size_t>(i)];
+        if (compareValues(was, now, false) == 0 && isNullValue(was) == isNullValue(now))
+            continue;
+        effect.keyChanged = effect.keyChanged || key;
+        effect.orderChanged = effect.orderChanged || order;
+    }
+    return effect;
+}
+
+void MemTable::moveToIndexPlace(int phys)
+{
+    const int from = cur_;
+    order_.erase(order_.begin() + from);
+    const int to = insertInOrder(phys);
+    cur_ = to;
+    if (from != to)
+        notifyRowMoved(from, to);
+    notifyRowsChanged(to, to);
+}
+
+int MemTable::insertInOrder(int phys)
+{
+    const auto it =
+        std::lower_bound(order_.begin(), order_.end(), phys, [this](int a, int b) { return indexLess(a, b); });
+    const int pos = static_cast<int>(it - order_.begin());
+    order_.insert(it, phys);
+    posDirty_ = true;
+    return pos;
+}
+
+void MemTable::postInsert()
+{
+    const int phys = storeNewRow();
+    int pos = phys;
+    if (ordered_ && controlsDisabled()) {
+        // Sorted once at the outermost enableControls, never per row.
+        pos = static_cast<int>(order_.size());
+        order_.push_back(phys);
+        if (!posDirty_)
+            pos_.push_back(pos);
+        sortPending_ = true;
+    } else if (ordered_) {
+        pos = insertInOrder(phys);
+    }
+    modified_ = false;
+    setState(dsBrowse);
+    const int old = cur_;
+    cur_ = pos;
+    bof_ = eof_ = false;
+    notifyRowsInserted(pos, pos);
+    if (old != pos)
+        notifyAfterScroll();
+}
+
+int MemTable::storeNewRow()
+{
     int phys;
     if (insertAt_ >= 0 && !ordered_) {
         phys = insertAt_;
@@ -593,31 +636,7 @@ void MemTable::post()
     editBuffer_ = Row();
     insertAt_ = -1;
     hashAdd(phys);
-    int pos = phys;
-    if (ordered_) {
-        if (controlsDisabled()) {
-            // Sorted once at the outermost enableControls, never per row.
-            pos = static_cast<int>(order_.size());
-            order_.push_back(phys);
-            if (!posDirty_)
-                pos_.push_back(pos);
-            sortPending_ = true;
-        } else {
-            const auto it =
-                std::lower_bound(order_.begin(), order_.end(), phys, [this](int a, int b) { return indexLess(a, b); });
-            pos = static_cast<int>(it - order_.begin());
-            order_.insert(it, phys);
-            posDirty_ = true;
-        }
-    }
-    modified_ = false;
-    setState(dsBrowse);
-    const int old = cur_;
-    cur_ = pos;
-    bof_ = eof_ = false;
-    notifyRowsInserted(pos, pos);
-    if (old != pos)
-        notifyAfterScroll();
+    return phys;
 }
 
 void MemTable::remove()

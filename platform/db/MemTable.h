@@ -82,7 +82,23 @@ private:
         bool caseInsensitive;
     };
 
+    // What an edit changes besides the values: the key hash, the row's place in the index.
+    struct EditEffect
+    {
+        bool keyChanged = false;
+        bool orderChanged = false;
+    };
+
     void beginNewRow(bool atCursor);
+    // The steps of post: an edited row (its values stored, hash and place kept right) and a
+    // new row (stored at its physical slot, then placed in the current order).
+    void postEdit();
+    EditEffect editEffect(int phys) const;
+    void moveToIndexPlace(int phys);
+    void postInsert();
+    int storeNewRow();
+    // Puts the physical row into order_ where the index wants it; answers that position.
+    int insertInOrder(int phys);
     void dropRows();
     // Total order on physical rows for the current index: keys, then insertion order.
     bool indexLess(int a, int b) const;
