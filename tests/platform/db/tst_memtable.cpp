@@ -90,6 +90,7 @@ private slots:
     void locateThroughKeyHash();
     void locateWithDuplicatesAndOtherFields();
     void locateWalkingRowsInOrder();
+    void removeRowTheHashPointsAt();
     void emptyDataSetKeepsDefinitions();
 };
 
@@ -652,6 +653,40 @@ void TestMemTable::locateWalkingRowsInOrder()
     add(t, QStringLiteral("K5"), QStringLiteral("z"));
     QCOMPARE(nameOf(QStringLiteral("K5")), QStringLiteral("z"));
     QCOMPARE(t.recNo(), 1);
+}
+
+// The hash points at the first row of a key. Removing that row while another row of the key sits
+// between it and the last one: every lookup must land on a row still holding the key, never on
+// the row that slid into a removed one's place.
+void TestMemTable::removeRowTheHashPointsAt()
+{
+    MemTable t;
+    define(t);
+    t.createDataSet();
+    t.setKeyField(QStringLiteral("CODE"));
+    add(t, QStringLiteral("K"), QStringLiteral("first"));
+    add(t, QStringLiteral("K"), QStringLiteral("middle"));
+    add(t, QStringLiteral("Y"), QStringLiteral("other"));
+    add(t, QStringLiteral("K"), QStringLiteral("last"));
+    auto nameOf = [&t](const QString &code) {
+        return t.locate(QStringLiteral("CODE"), code) ? t.fieldByName(QStringLiteral("NAME"))->asString()
+                                                      : QStringLiteral("<none>");
+    };
+
+    QCOMPARE(nameOf(QStringLiteral("K")), QStringLiteral("first"));
+    t.remove();
+    QCOMPARE(nameOf(QStringLiteral("K")), QStringLiteral("middle"));
+    t.remove();
+    // One K is left: the lookup goes through the hash alone now.
+    QCOMPARE(nameOf(QStringLiteral("K")), QStringLiteral("last"));
+    QCOMPARE(t.recNo(), 2);
+    QCOMPARE(nameOf(QStringLiteral("Y")), QStringLiteral("other"));
+    t.remove();
+    QCOMPARE(nameOf(QStringLiteral("K")), QStringLiteral("last"));
+    QCOMPARE(t.recNo(), 1);
+    t.remove();
+    QCOMPARE(nameOf(QStringLiteral("K")), QStringLiteral("<none>"));
+    QVERIFY(t.isEmpty());
 }
 
 void TestMemTable::emptyDataSetKeepsDefinitions()
