@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStringList>
 #include <exception>
 
@@ -228,46 +229,41 @@ void TfGoodsStockList::SetupBranchColumns(const RBRANCHINFOLIST &branches)
 void TfGoodsStockList::QueryAllBranches()
 {
     // Switched off first, so that emptying the table and refilling it reach the grid as the
-    // one reset at the end.
+    // one reset at the end, on the first row, however the loop ends.
     aGridHandler_->DisableControls();
-    aGridHandler_->Clear();
-    const auto finish = [this] {
+    const auto enableControls = qScopeGuard([this] {
         aGridHandler_->First(false);
         aGridHandler_->EnableControls();
-    };
-    try {
-        // The account every branch is opened with comes from the configured secrets, never
-        // from the code.
-        const QString user = TCommDMBase::ConfiguredFirebirdUser();
-        const QString password = TCommDMBase::ConfiguredFirebirdPassword();
-        for (int i = 0; i < aBranchList_.size(); ++i) {
-            // A request to end the program waits for the running branch, not for all of them.
-            if (Application::terminationSignal() != 0)
-                break;
-            const RBRANCHINFO branch = aBranchList_[i];
-            DMT->Disconnect();
-            DMT->SetDBType(tdbFireBird);
-            DMT->SetDBHostName(branch.sDBIP);
-            DMT->SetDBFileName(branch.sDBFilename);
-            DMT->SetDBUserID(user);
-            DMT->SetDBPassword(password);
-            DMT->SetViewDBFilenameOnError(true);
-            DMT->SetDatabase();
-            try {
-                DMT->Connect(false, -1);
-                QueryBranch(i);
-            } catch (const Exception &e) {
-                CommLogger->msg(logInfo, QStringLiteral("Error: ") + e.message());
-            } catch (const std::exception &e) {
-                CommLogger->msg(logInfo, QStringLiteral("Error: ") + QString::fromLocal8Bit(e.what()));
-            }
-            DMT->Disconnect();
+    });
+    aGridHandler_->Clear();
+    // The account every branch is opened with comes from the configured secrets, never from
+    // the code.
+    const QString user = TCommDMBase::ConfiguredFirebirdUser();
+    const QString password = TCommDMBase::ConfiguredFirebirdPassword();
+    for (int i = 0; i < aBranchList_.size(); ++i) {
+        // A request to end the program waits for the running branch, not for all of them.
+        if (Application::terminationSignal() != 0)
+            break;
+        const RBRANCHINFO branch = aBranchList_[i];
+        DMT->Disconnect();
+        DMT->SetDBType(tdbFireBird);
+        DMT->SetDBHostName(branch.sDBIP);
+        DMT->SetDBFileName(branch.sDBFilename);
+        DMT->SetDBUserID(user);
+        DMT->SetDBPassword(password);
+        DMT->SetViewDBFilenameOnError(true);
+        DMT->SetDatabase();
+        try {
+            DMT->Connect(false, -1);
+            QueryBranch(i);
+        } catch (const Exception &e) {
+            // One box for the failed branch, and on: the other branches still fill their columns.
+            CommLogger->msg(logInfo, QStringLiteral("Error: ") + e.message());
+        } catch (const std::exception &e) {
+            CommLogger->msg(logInfo, QStringLiteral("Error: ") + QString::fromLocal8Bit(e.what()));
         }
-    } catch (...) {
-        finish();
-        throw;
+        DMT->Disconnect();
     }
-    finish();
 }
 
 void TfGoodsStockList::QueryBranch(int i)

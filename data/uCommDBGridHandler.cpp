@@ -4,6 +4,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Strings.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DisabledControls.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlQuery.h"
@@ -301,35 +302,29 @@ void TCommDBGridHandler::moveRow(bool up, const QString &sSeqNoFieldName)
     DataSet *ds = GetDataSet();
     if (!ds)
         return;
-    ds->disableControls();
-    try {
-        const int r = ds->recNo();
-        const bool swap = up ? r > 1 : r >= 1 && ds->recordCount() > r;
-        if (swap) {
-            // Looked up before editing, so a wrong name leaves no row in edit state.
-            Field *seq = ds->fieldByName(sSeqNoFieldName);
-            ds->edit();
-            seq->setAsInteger(up ? r - 1 : r + 1);
-            ds->post();
-            if (up)
-                ds->prior();
-            else
-                ds->next();
-            ds->edit();
-            seq->setAsInteger(r);
-            ds->post();
-        }
-        if (!memTable())
-            throw Exception(QStringLiteral("TCommDBGridHandler.%1: Use TRxMemoryData/TJvMemoryData/TClientDataSet.")
-                                .arg(up ? QLatin1String("MoveUp") : QLatin1String("MoveDown")));
-        if (swap)
-            reorderBySequence(sSeqNoFieldName);
-        ds->setRecNo(std::min(ds->recordCount(), up ? r - 1 : r + 1));
-    } catch (...) {
-        ds->enableControls();
-        throw;
+    const DisabledControls disabled(*ds);
+    const int r = ds->recNo();
+    const bool swap = up ? r > 1 : r >= 1 && ds->recordCount() > r;
+    if (swap) {
+        // Looked up before editing, so a wrong name leaves no row in edit state.
+        Field *seq = ds->fieldByName(sSeqNoFieldName);
+        ds->edit();
+        seq->setAsInteger(up ? r - 1 : r + 1);
+        ds->post();
+        if (up)
+            ds->prior();
+        else
+            ds->next();
+        ds->edit();
+        seq->setAsInteger(r);
+        ds->post();
     }
-    ds->enableControls();
+    if (!memTable())
+        throw Exception(QStringLiteral("TCommDBGridHandler.%1: Use TRxMemoryData/TJvMemoryData/TClientDataSet.")
+                            .arg(up ? QLatin1String("MoveUp") : QLatin1String("MoveDown")));
+    if (swap)
+        reorderBySequence(sSeqNoFieldName);
+    ds->setRecNo(std::min(ds->recordCount(), up ? r - 1 : r + 1));
 }
 
 void TCommDBGridHandler::reorderBySequence(const QString &sSeqNoFieldName)

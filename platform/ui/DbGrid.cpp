@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -274,7 +275,7 @@ void DbGrid::setColumnReadOnly(int index, bool readOnly)
 void DbGrid::applyColumn(int index)
 {
     const GridColumn &c = columns_[static_cast<size_t>(index)];
-    applying_ = true;
+    const QScopedValueRollback applying(applying_, true);
     if (c.visible) {
         setColumnHidden(index, false);
         QTableView::setColumnWidth(index, c.width);
@@ -282,7 +283,6 @@ void DbGrid::applyColumn(int index)
         QTableView::setColumnWidth(index, c.width);
         setColumnHidden(index, true);
     }
-    applying_ = false;
 }
 
 void DbGrid::applyAllColumns()
@@ -346,9 +346,8 @@ void DbGrid::followDataSetRow(int row)
 {
     if (row < 0 || row >= model_->rowCount()) {
         if (currentIndex().isValid() && model_->rowCount() == 0) {
-            syncing_ = true;
+            const QScopedValueRollback syncing(syncing_, true);
             selectionModel()->clearCurrentIndex();
-            syncing_ = false;
         }
         return;
     }
@@ -360,7 +359,7 @@ void DbGrid::followDataSetRow(int row)
         return;
     if (current.isValid() && current.row() == row && current.column() == col)
         return;
-    syncing_ = true;
+    const QScopedValueRollback syncing(syncing_, true);
     const bool autoScroll = hasAutoScroll();
     if (scrollDisabled())
         setAutoScroll(false);
@@ -368,7 +367,6 @@ void DbGrid::followDataSetRow(int row)
                                                     : QItemSelectionModel::ClearAndSelect;
     selectionModel()->setCurrentIndex(model_->index(row, col), flags);
     setAutoScroll(autoScroll);
-    syncing_ = false;
 }
 
 // ---- options and look --------------------------------------------------------------------
