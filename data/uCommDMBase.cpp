@@ -342,6 +342,7 @@ void TCommDMBase::Connect(bool disconnFirst, int nRetryConn)
             connection_->connect();
             logFormat(logInfo, QStringLiteral("%s Success Connect(%d)."), {title, n});
         } catch (const Exception &e) {
+            // Only logged: the next try follows, and failing every try raises below.
             if (const DbError *error = codedError(e)) {
                 logFormat(logInfo, QStringLiteral("%s Fail Connect(%d), Error:[%d]%s."),
                           {title, n, error->code(), error->message()});
@@ -392,6 +393,7 @@ void TCommDMBase::Disconnect()
             logFormat(logInfo, QStringLiteral("%s Success Disconnect."), {title});
             logLine(logInfo, kDashes);
         } catch (const Exception &e) {
+            // Only logged: callers disconnect on their way out of failures, so this never raises.
             logFormat(logInfo, QStringLiteral("%s Fail Disconnect. Error: %s"), {title, e.message()});
         } catch (const std::exception &e) {
             logFormat(logInfo, QStringLiteral("%s Fail Disconnect. Error: %s"), {title, QString::fromUtf8(e.what())});
@@ -569,7 +571,9 @@ void TCommDMBase::RunSQL_Once(SqlQuery &q, const QString &sqlstr, int tryCount)
             if (logSQL_ && CommLogger) {
                 try {
                     CommLogger->sqllog(sql);
-                } catch (const std::exception &) {}
+                } catch (const std::exception &) {
+                    // The statement has run: an SQL log that cannot be written must not fail it.
+                }
             }
         }
         touch();
