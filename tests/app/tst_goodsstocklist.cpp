@@ -50,6 +50,7 @@ private slots:
     void lookBeforeGO();
     void goEndToEnd_data();
     void goEndToEnd();
+    void secondGO();
     void closeKeys_data();
     void closeKeys();
     void enterInSearchBoxClicksNothing();
@@ -103,6 +104,7 @@ private:
     std::unique_ptr<ScopedDMT> dmt_;
     std::unique_ptr<QTemporaryDir> dbCopies_;
     std::unique_ptr<QTimer> poll_;
+    QList<int> waits_; // the data module's waits between tries, recorded instead of slept
 };
 
 namespace {
@@ -180,6 +182,8 @@ void TestGoodsStockList::init()
     QVERIFY(env_->isValid());
     SecretSettings::reload();
     dmt_ = std::make_unique<ScopedDMT>();
+    waits_.clear();
+    DMT->SetWaitFunction([this](int ms) { waits_ << ms; });
     dbCopies_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dbCopies_->isValid());
     QVERIFY(QDir().mkpath(env_->baseDir() + "INI"));
@@ -571,6 +575,24 @@ void TestGoodsStockList::goEndToEnd()
     }
 }
 
+// GO again over the same branches: the table is emptied first, so no quantity counts twice.
+void TestGoodsStockList::secondGO()
+{
+    writeIni("m", demoBranches());
+    TfGoodsStockList form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    clickButton(form, "btnGO");
+    const QMap<QString, QStringList> first = shownRows(form);
+    QCOMPARE(first.value("100001"), (QStringList{"신라면 120g", "120", "80", "", "200"}));
+
+    clickButton(form, "btnGO");
+    QCOMPARE(boxes().size(), 0);
+    QCOMPARE(form.memReport().recordCount(), first.size());
+    QCOMPARE(shownRows(form), first);
+    QCOMPARE(countLabel(form), QString::number(first.size()));
+}
+
 void TestGoodsStockList::closeKeys_data()
 {
     QTest::addColumn<int>("key");
@@ -749,6 +771,8 @@ void TestGoodsStockList::unreachableBranch()
         if (line.contains(title + QStringLiteral(" Try Connect(")))
             tries << line.mid(line.indexOf(QStringLiteral("Try Connect(")));
     QCOMPARE(tries, (QStringList{"Try Connect(0).", "Try Connect(1).", "Try Connect(2).", "Try Connect(3)."}));
+    // A wait follows every failed try, the last one included; nothing else waited.
+    QCOMPARE(waits_, QList<int>(4, 500));
 
     // The other two branches filled their columns and the sum; the failed one stays empty.
     const QMap<QString, QStringList> rows = shownRows(form);
@@ -777,6 +801,8 @@ void TestGoodsStockList::credentials()
     Branch branch = seoul();
     branch.dbip = server.firebirdHost();
     writeIni("m", {branch});
+    // One try: a failed login costs seconds, and the retries are tested with the unreachable branch.
+    DMT->SetConnectRetryCount(0);
     TfGoodsStockList form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
