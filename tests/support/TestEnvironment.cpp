@@ -7,24 +7,26 @@
 
 #include <QDate>
 #include <QFile>
+#include <QScopeGuard>
 
 TestEnvironment::TestEnvironment(const QString &programName) : programName_(programName)
 {
     AppPaths::setBaseDir(dir_.path());
     AppPaths::setProgramName(programName_);
-    try {
-        appStartUp(startUp_);
-        // As in main(): the data module after the globals, freed after them.
-        dataModule_ = std::make_unique<ScopedDMT>();
-    } catch (...) {
-        startUp_.shutDown();
-        AppPaths::setProgramName(QString());
-        AppPaths::setBaseDir(QString());
-        throw;
-    }
+    // A constructor that fails runs no destructor: what was made so far is undone here.
+    auto undo = qScopeGuard([this] { tearDown(); });
+    appStartUp(startUp_);
+    // As in main(): the data module after the globals, freed after them.
+    dataModule_ = std::make_unique<ScopedDMT>();
+    undo.dismiss();
 }
 
 TestEnvironment::~TestEnvironment()
+{
+    tearDown();
+}
+
+void TestEnvironment::tearDown()
 {
     // Globals first, while the folder and the recording service still exist; the members go
     // after, in reverse order of declaration.

@@ -47,6 +47,8 @@ public:
     QStringList todayLogLines(const QString &ending = QStringLiteral(".log")) const;
 
 private:
+    void tearDown();
+
     QTemporaryDir dir_;
     QString programName_;
     ScopedRecordingDialogs dialogs_;
