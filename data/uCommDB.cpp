@@ -320,11 +320,23 @@ bool TCommDB::IsCreate(const QString &sql)
 
 // --- Shared pieces of the dialects ---
 
-QString TCommDB::maxValueSQL(const QString &sTable, const QString &sGetField, const QString &castPiece,
+QString TCommDB::maxIntSQL(const QString &sTable, const QString &sGetField, std::int32_t iDefValue,
+                           const QString &sWhere)
+{
+    return maxValueSQL(sTable, sGetField, QStringLiteral("INTEGER"), QString::number(iDefValue), sWhere);
+}
+
+QString TCommDB::maxInt64SQL(const QString &sTable, const QString &sGetField, std::int64_t iDefValue,
+                             const QString &sWhere)
+{
+    return maxValueSQL(sTable, sGetField, QStringLiteral("BIGINT"), QString::number(iDefValue), sWhere);
+}
+
+QString TCommDB::maxValueSQL(const QString &sTable, const QString &sGetField, const QString &castType,
                              const QString &defValue, const QString &sWhere)
 {
-    QString sql = QStringLiteral("SELECT COALESCE(MAX(CAST(") + sGetField + castPiece + defValue + QStringLiteral(") ")
-        + QStringLiteral("FROM ") + sTable + QLatin1Char(' ');
+    QString sql = QStringLiteral("SELECT COALESCE(MAX(CAST(") + sGetField + QStringLiteral(" AS ") + castType
+        + QStringLiteral(")),") + defValue + QStringLiteral(") ") + QStringLiteral("FROM ") + sTable + QLatin1Char(' ');
     if (!sWhere.isEmpty())
         sql += QStringLiteral("WHERE ") + sWhere;
     return sql;

@@ -73,8 +73,8 @@ public:
 
     // --- The largest and the next number of a column ---
     // The largest value of sGetField over the rows of sTable meeting sWhere (all rows when empty),
-    // or iDefValue when there is none or it is NULL or unreadable. Each dialect gives only its
-    // statement (maxIntSQL, maxInt64SQL); running it and reading the answer are shared.
+    // or iDefValue when there is none or it is NULL or unreadable. Only the statement
+    // (maxIntSQL, maxInt64SQL) differs between dialects; running it and reading the answer do not.
     virtual std::int32_t GetMaxIntValue(SqlQuery &qr, const QString &sTable, const QString &sGetField,
                                         std::int32_t iDefValue, const QString &sWhere);
     virtual std::int64_t GetMaxInt64Value(SqlQuery &qr, const QString &sTable, const QString &sGetField,
@@ -153,14 +153,15 @@ public:
     static bool IsCreate(const QString &sql);
 
 protected:
-    // The dialect's statement text of GetMaxIntValue (32-bit) and GetMaxInt64Value (64-bit).
+    // The statement text of GetMaxIntValue (32-bit) and GetMaxInt64Value (64-bit): by default
+    // maxValueSQL with the types INTEGER and BIGINT; a dialect with other types gives its own.
     virtual QString maxIntSQL(const QString &sTable, const QString &sGetField, std::int32_t iDefValue,
-                              const QString &sWhere) = 0;
+                              const QString &sWhere);
     virtual QString maxInt64SQL(const QString &sTable, const QString &sGetField, std::int64_t iDefValue,
-                                const QString &sWhere) = 0;
-    // The statement text most dialects share: "SELECT COALESCE(MAX(CAST(<field><cast><def>) FROM
-    // <table> " and "WHERE <where>" when a condition is given.
-    static QString maxValueSQL(const QString &sTable, const QString &sGetField, const QString &castPiece,
+                                const QString &sWhere);
+    // "SELECT COALESCE(MAX(CAST(<field> AS <castType>)),<def>) FROM <table> " and "WHERE <where>"
+    // when a condition is given.
+    static QString maxValueSQL(const QString &sTable, const QString &sGetField, const QString &castType,
                                const QString &defValue, const QString &sWhere);
     // Runs `sql` and returns every row's first column as text, in row order; right-trimmed when
     // the server pads CHAR columns (Firebird's catalogue names).

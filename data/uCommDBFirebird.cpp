@@ -43,18 +43,6 @@ void TCommDBFirebird::SetGenerator(SqlQuery &qr, const QString &sGeneratorName, 
                     + QLatin1Char(' '));
 }
 
-QString TCommDBFirebird::maxIntSQL(const QString &sTable, const QString &sGetField, std::int32_t iDefValue,
-                                   const QString &sWhere)
-{
-    return maxValueSQL(sTable, sGetField, QStringLiteral(" AS INTEGER)),"), QString::number(iDefValue), sWhere);
-}
-
-QString TCommDBFirebird::maxInt64SQL(const QString &sTable, const QString &sGetField, std::int64_t iDefValue,
-                                     const QString &sWhere)
-{
-    return maxValueSQL(sTable, sGetField, QStringLiteral(" AS BIGINT)),"), QString::number(iDefValue), sWhere);
-}
-
 bool TCommDBFirebird::GetTableSchema(SqlQuery &qr, const QString &sTableName, RCommTableSchema &fldInfo,
                                      bool usedDefault)
 {

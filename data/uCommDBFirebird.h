@@ -34,12 +34,6 @@ public:
     // The server's major version from ENGINE_VERSION ("3.0.11" -> 3); 0 when unreadable.
     int GetEngineMajorVersion(SqlQuery &qr);
 
-protected:
-    QString maxIntSQL(const QString &sTable, const QString &sGetField, std::int32_t iDefValue,
-                      const QString &sWhere) override;
-    QString maxInt64SQL(const QString &sTable, const QString &sGetField, std::int64_t iDefValue,
-                        const QString &sWhere) override;
-
 private:
     bool alterNullFlag(SqlQuery &qr, const QString &sTableName, const QString &sFieldName, bool notNull);
 };

@@ -31,13 +31,13 @@ void TCommDBMySQL::SetGenerator(SqlQuery &, const QString &, int)
 QString TCommDBMySQL::maxIntSQL(const QString &sTable, const QString &sGetField, std::int32_t iDefValue,
                                 const QString &sWhere)
 {
-    return maxValueSQL(sTable, sGetField, QStringLiteral(" AS UNSIGNED)),"), QString::number(iDefValue), sWhere);
+    return maxValueSQL(sTable, sGetField, QStringLiteral("UNSIGNED"), QString::number(iDefValue), sWhere);
 }
 
 QString TCommDBMySQL::maxInt64SQL(const QString &sTable, const QString &sGetField, std::int64_t iDefValue,
                                   const QString &sWhere)
 {
-    return maxValueSQL(sTable, sGetField, QStringLiteral(" AS DECIMAL(20))),"), QString::number(iDefValue), sWhere);
+    return maxValueSQL(sTable, sGetField, QStringLiteral("DECIMAL(20)"), QString::number(iDefValue), sWhere);
 }
 
 bool TCommDBMySQL::GetTableSchema(SqlQuery &, const QString &, RCommTableSchema &, bool)

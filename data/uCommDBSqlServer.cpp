@@ -28,18 +28,6 @@ void TCommDBSqlServer::SetGenerator(SqlQuery &, const QString &, int)
     refuse("SetGenerator");
 }
 
-QString TCommDBSqlServer::maxIntSQL(const QString &sTable, const QString &sGetField, std::int32_t iDefValue,
-                                    const QString &sWhere)
-{
-    return maxValueSQL(sTable, sGetField, QStringLiteral(" AS INTEGER)),"), QString::number(iDefValue), sWhere);
-}
-
-QString TCommDBSqlServer::maxInt64SQL(const QString &sTable, const QString &sGetField, std::int64_t iDefValue,
-                                      const QString &sWhere)
-{
-    return maxValueSQL(sTable, sGetField, QStringLiteral(" AS BIGINT)),"), QString::number(iDefValue), sWhere);
-}
-
 bool TCommDBSqlServer::GetTableSchema(SqlQuery &, const QString &, RCommTableSchema &, bool)
 {
     refuse("GetTableSchema");

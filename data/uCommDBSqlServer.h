@@ -22,10 +22,4 @@ public:
     QString GetPrimaryKeyName(SqlQuery &qr, const QString &sTableName) override;
     bool AlterFieldToNotNull(SqlQuery &qr, const QString &sTableName, const QString &sFieldName) override;
     bool AlterFieldToNull(SqlQuery &qr, const QString &sTableName, const QString &sFieldName) override;
-
-protected:
-    QString maxIntSQL(const QString &sTable, const QString &sGetField, std::int32_t iDefValue,
-                      const QString &sWhere) override;
-    QString maxInt64SQL(const QString &sTable, const QString &sGetField, std::int64_t iDefValue,
-                        const QString &sWhere) override;
 };

@@ -52,6 +52,13 @@ QStringList column(MemTable &t, const QString &field)
     return out;
 }
 
+// The NAME of the row a lookup of `code` lands on (now current), or "<none>".
+QString nameOf(MemTable &t, const QString &code)
+{
+    return t.locate(QStringLiteral("CODE"), code) ? t.fieldByName(QStringLiteral("NAME"))->asString()
+                                                  : QStringLiteral("<none>");
+}
+
 // Runs f and answers the DbError message it raised; fails the test when none was raised.
 QString errorOf(const std::function<void()> &f)
 {
@@ -631,27 +638,23 @@ void TestMemTable::locateWalkingRowsInOrder()
     for (int i = 0; i < codes.size(); ++i)
         add(t, codes[i], names[i]);
     t.setIndexName(QStringLiteral("NAME_desc"));
-    auto nameOf = [&t](const QString &code) {
-        return t.locate(QStringLiteral("CODE"), code) ? t.fieldByName(QStringLiteral("NAME"))->asString()
-                                                      : QStringLiteral("<none>");
-    };
 
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 0; i < codes.size(); ++i) {
-            QCOMPARE(nameOf(codes[i]), names[i]);
+            QCOMPARE(nameOf(t, codes[i]), names[i]);
             QCOMPARE(t.recNo(), codes.size() - i);
         }
     }
     // K3 goes: walking K1, K2, the row after K2 now holds K4.
-    QCOMPARE(nameOf(QStringLiteral("K3")), QStringLiteral("c"));
+    QCOMPARE(nameOf(t, QStringLiteral("K3")), QStringLiteral("c"));
     t.remove();
-    QCOMPARE(nameOf(QStringLiteral("K1")), QStringLiteral("a"));
-    QCOMPARE(nameOf(QStringLiteral("K2")), QStringLiteral("b"));
-    QCOMPARE(nameOf(QStringLiteral("K3")), QStringLiteral("<none>"));
-    QCOMPARE(nameOf(QStringLiteral("K4")), QStringLiteral("d"));
+    QCOMPARE(nameOf(t, QStringLiteral("K1")), QStringLiteral("a"));
+    QCOMPARE(nameOf(t, QStringLiteral("K2")), QStringLiteral("b"));
+    QCOMPARE(nameOf(t, QStringLiteral("K3")), QStringLiteral("<none>"));
+    QCOMPARE(nameOf(t, QStringLiteral("K4")), QStringLiteral("d"));
     // A second K5, shown first: the walk reaches the older K5 next, which is not the answer.
     add(t, QStringLiteral("K5"), QStringLiteral("z"));
-    QCOMPARE(nameOf(QStringLiteral("K5")), QStringLiteral("z"));
+    QCOMPARE(nameOf(t, QStringLiteral("K5")), QStringLiteral("z"));
     QCOMPARE(t.recNo(), 1);
 }
 
@@ -668,24 +671,20 @@ void TestMemTable::removeRowTheHashPointsAt()
     add(t, QStringLiteral("K"), QStringLiteral("middle"));
     add(t, QStringLiteral("Y"), QStringLiteral("other"));
     add(t, QStringLiteral("K"), QStringLiteral("last"));
-    auto nameOf = [&t](const QString &code) {
-        return t.locate(QStringLiteral("CODE"), code) ? t.fieldByName(QStringLiteral("NAME"))->asString()
-                                                      : QStringLiteral("<none>");
-    };
 
-    QCOMPARE(nameOf(QStringLiteral("K")), QStringLiteral("first"));
+    QCOMPARE(nameOf(t, QStringLiteral("K")), QStringLiteral("first"));
     t.remove();
-    QCOMPARE(nameOf(QStringLiteral("K")), QStringLiteral("middle"));
+    QCOMPARE(nameOf(t, QStringLiteral("K")), QStringLiteral("middle"));
     t.remove();
     // One K is left: the lookup goes through the hash alone now.
-    QCOMPARE(nameOf(QStringLiteral("K")), QStringLiteral("last"));
+    QCOMPARE(nameOf(t, QStringLiteral("K")), QStringLiteral("last"));
     QCOMPARE(t.recNo(), 2);
-    QCOMPARE(nameOf(QStringLiteral("Y")), QStringLiteral("other"));
+    QCOMPARE(nameOf(t, QStringLiteral("Y")), QStringLiteral("other"));
     t.remove();
-    QCOMPARE(nameOf(QStringLiteral("K")), QStringLiteral("last"));
+    QCOMPARE(nameOf(t, QStringLiteral("K")), QStringLiteral("last"));
     QCOMPARE(t.recNo(), 1);
     t.remove();
-    QCOMPARE(nameOf(QStringLiteral("K")), QStringLiteral("<none>"));
+    QCOMPARE(nameOf(t, QStringLiteral("K")), QStringLiteral("<none>"));
     QVERIFY(t.isEmpty());
 }
 
