@@ -11,6 +11,9 @@ struct FormatSettings
     QChar thousandSeparator = u',';
     QChar dateSeparator = u'-';
     QChar timeSeparator = u':';
+    // The date pattern of pickers and date entries, in their letters (M month, m minute); the
+    // same letters read as a FormatDateTime pattern too.
+    QString shortDateFormat = QStringLiteral("yyyy-MM-dd");
     QString currencyString;
     int currencyFormat = 0; // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
     int negCurrFormat = 1;  // Delphi's NegCurrFormat numbering

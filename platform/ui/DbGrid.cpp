@@ -55,6 +55,12 @@ public:
         painter->restore();
     }
 
+    // The default drawing alone, without the hook.
+    void paintDefault(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+
 private:
     DbGrid *grid_;
 };
@@ -78,6 +84,8 @@ DbGrid::DbGrid(QWidget *parent)
     h->setSectionsMovable(false);
     h->setStretchLastSection(false);
     h->setHighlightSections(false);
+    // Widths are the column list's, small ones included (the style's minimum would widen them).
+    h->setMinimumSectionSize(0);
     h->setMouseTracking(true);
     h->installEventFilter(this);
     // Mouse moves over a header arrive at its viewport, not at the header itself.
@@ -419,6 +427,32 @@ void DbGrid::setOnDrawColumnCell(DrawColumnCellHook hook)
 {
     onDrawColumnCell_ = std::move(hook);
     viewport()->update();
+}
+
+void DbGrid::drawCellDefault(const DbGridCell &cell, const DbGridCellLook &look) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = cell.rect;
+    option.state = cell.state;
+    if (look.background.isValid()) {
+        for (const auto role : {QPalette::Base, QPalette::AlternateBase, QPalette::Window, QPalette::Highlight})
+            option.palette.setColor(role, look.background);
+    }
+    if (look.text.isValid()) {
+        for (const auto role : {QPalette::Text, QPalette::HighlightedText, QPalette::WindowText})
+            option.palette.setColor(role, look.text);
+    }
+    if (look.font)
+        option.font = *look.font;
+    const auto *delegate = dynamic_cast<const DbGridDelegate *>(itemDelegate());
+    if (!delegate)
+        return;
+    const bool selected = cell.state & QStyle::State_Selected;
+    cell.painter->save();
+    cell.painter->fillRect(cell.rect, option.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
+    delegate->paintDefault(cell.painter, option, model_->index(cell.row, cell.dataCol));
+    cell.painter->restore();
 }
 
 bool DbGrid::isTitlePoint(const QPoint &pos) const

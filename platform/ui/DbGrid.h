@@ -4,10 +4,13 @@
 #include "platform/ui/GridColumn.h"
 
 #include <QBrush>
+#include <QColor>
 #include <QFlags>
+#include <QFont>
 #include <QStyle>
 #include <QTableView>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class DataSet;
@@ -27,6 +30,15 @@ struct DbGridCell
     QVariant value;         // the cell's stored value (null when none)
     QStyle::State state;
     QBrush background;
+};
+
+// How a cell-drawing hook wants a cell drawn the default way: an invalid colour and a missing
+// font keep the grid's own.
+struct DbGridCellLook
+{
+    QColor background;
+    QColor text;
+    std::optional<QFont> font;
 };
 
 // A grid on a dataset. Its column list is the truth: titles, widths, visibility and
@@ -119,6 +131,9 @@ public:
     void setOnMouseMove(MouseMoveHook hook) { onMouseMove_ = std::move(hook); }
     DrawColumnCellHook onDrawColumnCell() const { return onDrawColumnCell_; }
     void setOnDrawColumnCell(DrawColumnCellHook hook);
+    // For a drawing hook: draws the cell again the default way, over what is there, in the
+    // given colours and font (selected cells too).
+    void drawCellDefault(const DbGridCell &cell, const DbGridCellLook &look) const;
 
     // True when pos (grid coordinates) lies on the title row.
     bool isTitlePoint(const QPoint &pos) const;

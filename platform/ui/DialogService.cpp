@@ -3,6 +3,7 @@
 #include "platform/ui/Application.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -124,21 +125,43 @@ void QtDialogService::timedBox(const QString &caption, const QString &text, int 
     box.exec();
 }
 
+QString QtDialogService::chooseFile(const QString &caption, const QString &startPath, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(mainWindow(), caption, startPath, filter);
+}
+
+QString QtDialogService::chooseFolder(const QString &caption, const QString &startPath)
+{
+    return QFileDialog::getExistingDirectory(mainWindow(), caption, startPath);
+}
+
 void RecordingDialogService::messageBox(const QString &caption, const QString &text)
 {
-    entries.append({Kind::MessageBox, caption, text, MsgDlgType::Custom, 0, QPoint(), 0});
+    entries.append({Kind::MessageBox, caption, text, MsgDlgType::Custom, 0, QPoint(), 0, QString()});
 }
 
 int RecordingDialogService::messageDialog(const QString &text, MsgDlgType type, MsgDlgButtons buttons, MsgDlgBtn,
                                           const QPoint &pos)
 {
-    entries.append({Kind::MessageDialog, QString(), text, type, buttons, pos, 0});
+    entries.append({Kind::MessageDialog, QString(), text, type, buttons, pos, 0, QString()});
     return answers.isEmpty() ? int(mrOk) : answers.takeFirst();
 }
 
 void RecordingDialogService::timedBox(const QString &caption, const QString &text, int msecs)
 {
-    entries.append({Kind::TimedBox, caption, text, MsgDlgType::Information, 0, QPoint(), msecs});
+    entries.append({Kind::TimedBox, caption, text, MsgDlgType::Information, 0, QPoint(), msecs, QString()});
+}
+
+QString RecordingDialogService::chooseFile(const QString &caption, const QString &startPath, const QString &filter)
+{
+    entries.append({Kind::FileChoice, caption, startPath, MsgDlgType::Custom, 0, QPoint(), 0, filter});
+    return paths.isEmpty() ? QString() : paths.takeFirst();
+}
+
+QString RecordingDialogService::chooseFolder(const QString &caption, const QString &startPath)
+{
+    entries.append({Kind::FolderChoice, caption, startPath, MsgDlgType::Custom, 0, QPoint(), 0, QString()});
+    return paths.isEmpty() ? QString() : paths.takeFirst();
 }
 
 ScopedRecordingDialogs::ScopedRecordingDialogs()

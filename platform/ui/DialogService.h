@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 // Results of a modal dialog, numbered as the stored values and callers expect.
@@ -53,6 +54,11 @@ public:
                               const QPoint &pos) = 0;
     // Information box that closes itself after `msecs`.
     virtual void timedBox(const QString &caption, const QString &text, int msecs) = 0;
+    // A file to open, starting at `startPath`, offered through a filter in Qt's form
+    // ("Firebird Database (*.fdb);;All files (*)"); "" when the user cancels.
+    virtual QString chooseFile(const QString &caption, const QString &startPath, const QString &filter) = 0;
+    // A folder, starting at `startPath`; "" when the user cancels.
+    virtual QString chooseFolder(const QString &caption, const QString &startPath) = 0;
 
     static DialogService &instance();
     // Installs a service and returns the one it replaces.
@@ -67,13 +73,16 @@ public:
     int messageDialog(const QString &text, MsgDlgType type, MsgDlgButtons buttons, MsgDlgBtn defaultButton,
                       const QPoint &pos) override;
     void timedBox(const QString &caption, const QString &text, int msecs) override;
+    QString chooseFile(const QString &caption, const QString &startPath, const QString &filter) override;
+    QString chooseFolder(const QString &caption, const QString &startPath) override;
 };
 
-// Records every box and answers questions from a queue (mrOk when it is empty).
+// Records every box and answers questions from a queue (mrOk when it is empty); file and
+// folder choices take the next of `paths` ("" when it is empty, as a cancelled dialog).
 class RecordingDialogService : public DialogService
 {
 public:
-    enum class Kind { MessageBox, MessageDialog, TimedBox };
+    enum class Kind { MessageBox, MessageDialog, TimedBox, FileChoice, FolderChoice };
     struct Entry
     {
         Kind kind;
@@ -83,15 +92,19 @@ public:
         MsgDlgButtons buttons = 0;
         QPoint pos;
         int msecs = 0;
+        QString filter; // file choices: the filter offered; `text` holds the start path
     };
 
     void messageBox(const QString &caption, const QString &text) override;
     int messageDialog(const QString &text, MsgDlgType type, MsgDlgButtons buttons, MsgDlgBtn defaultButton,
                       const QPoint &pos) override;
     void timedBox(const QString &caption, const QString &text, int msecs) override;
+    QString chooseFile(const QString &caption, const QString &startPath, const QString &filter) override;
+    QString chooseFolder(const QString &caption, const QString &startPath) override;
 
     QList<Entry> entries;
     QList<int> answers;
+    QStringList paths;
 };
 
 // Installs a recording service for a scope and puts the previous one back afterwards.

@@ -89,6 +89,7 @@ private slots:
     void titleClickNamesFieldAndKeepsIndicator();
     void editingWritesThroughDataSet();
     void drawHookPaintsOverCells();
+    void defaultDrawingInGivenColours();
     void dataSetDestroyedFirst();
 };
 
@@ -412,6 +413,41 @@ void TestDbGrid::drawHookPaintsOverCells()
     QCOMPARE(image.pixelColor(qtyCell.center()), QColor(Qt::red));
     const QRect nameCell = grid.visualRect(grid.model()->index(1, 1)).translated(grid.viewport()->pos());
     QVERIFY(image.pixelColor(nameCell.topLeft() + QPoint(2, 2)) != QColor(Qt::red));
+}
+
+void TestDbGrid::defaultDrawingInGivenColours()
+{
+    auto t = makeTable(3);
+    DbGrid grid;
+    addColumns(grid);
+    grid.setOptions(grid.options() | DbGrid::RowSelect | DbGrid::AlwaysShowSelection);
+    grid.setDataSet(t.get());
+    grid.resize(400, 200);
+    // Row 0 is current (selected); row 1 redrawn in magenta with black text.
+    grid.setOnDrawColumnCell([&](const DbGridCell &cell) {
+        if (cell.state & QStyle::State_Selected)
+            grid.drawCellDefault(cell, {QColor(90, 90, 90), Qt::white, std::nullopt});
+        else if (cell.row == 1)
+            grid.drawCellDefault(cell, {QColor(255, 128, 255), Qt::black, std::nullopt});
+    });
+    const QImage image = grid.grab().toImage();
+    const auto cellAt = [&](int row, int col) {
+        return grid.visualRect(grid.model()->index(row, col)).translated(grid.viewport()->pos());
+    };
+    QCOMPARE(image.pixelColor(cellAt(0, 1).topRight() + QPoint(-3, 3)), QColor(90, 90, 90));
+    QCOMPARE(image.pixelColor(cellAt(1, 1).topRight() + QPoint(-3, 3)), QColor(255, 128, 255));
+    QVERIFY(image.pixelColor(cellAt(2, 1).topRight() + QPoint(-3, 3)) != QColor(255, 128, 255));
+    // The text is drawn again on top: a cell of text holds black pixels.
+    const QRect text = cellAt(1, 0);
+    bool black = false;
+    for (int x = text.left(); x < text.right() && !black; ++x)
+        for (int y = text.top(); y < text.bottom() && !black; ++y)
+            black = image.pixelColor(x, y) == QColor(Qt::black);
+    QVERIFY(black);
+
+    // Narrow widths are kept as the column list says (the style's minimum does not apply).
+    grid.setColumnWidth(0, 10);
+    QCOMPARE(grid.QTableView::columnWidth(0), 10);
 }
 
 void TestDbGrid::dataSetDestroyedFirst()
