@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -135,6 +137,17 @@ QString QtDialogService::chooseFolder(const QString &caption, const QString &sta
     return QFileDialog::getExistingDirectory(mainWindow(), caption, startPath);
 }
 
+QString QtDialogService::chooseSaveFile(const QString &caption, const QString &startPath, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(mainWindow(), caption, startPath, filter);
+}
+
+bool QtDialogService::printerSetup(QPrinter &printer, QWidget *parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 void RecordingDialogService::messageBox(const QString &caption, const QString &text)
 {
     entries.append({Kind::MessageBox, caption, text, MsgDlgType::Custom, 0, QPoint(), 0, QString()});
@@ -162,6 +175,28 @@ QString RecordingDialogService::chooseFolder(const QString &caption, const QStri
 {
     entries.append({Kind::FolderChoice, caption, startPath, MsgDlgType::Custom, 0, QPoint(), 0, QString()});
     return paths.isEmpty() ? QString() : paths.takeFirst();
+}
+
+QString RecordingDialogService::chooseSaveFile(const QString &caption, const QString &startPath, const QString &filter)
+{
+    entries.append({Kind::SaveFileChoice, caption, startPath, MsgDlgType::Custom, 0, QPoint(), 0, filter});
+    return paths.isEmpty() ? QString() : paths.takeFirst();
+}
+
+bool RecordingDialogService::printerSetup(QPrinter &printer, QWidget *)
+{
+    entries.append({Kind::PrinterSetup, QString(), QString(), MsgDlgType::Custom, 0, QPoint(), 0, QString()});
+    if (printerChoices.isEmpty())
+        return false;
+    const PrinterChoice choice = printerChoices.takeFirst();
+    if (!choice.pdfFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(choice.pdfFile);
+    } else {
+        printer.setOutputFileName(QString());
+        printer.setPrinterName(choice.printerName);
+    }
+    return true;
 }
 
 ScopedRecordingDialogs::ScopedRecordingDialogs()

@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <memory>
 
+class QPrinter;
+class QWidget;
+
 // Results of a modal dialog, numbered as the stored values and callers expect.
 enum ModalResult : int {
     mrNone = 0,
@@ -59,6 +62,11 @@ public:
     virtual QString chooseFile(const QString &caption, const QString &startPath, const QString &filter) = 0;
     // A folder, starting at `startPath`; "" when the user cancels.
     virtual QString chooseFolder(const QString &caption, const QString &startPath) = 0;
+    // A file name to save under, as chooseFile offers it; "" when the user cancels.
+    virtual QString chooseSaveFile(const QString &caption, const QString &startPath, const QString &filter) = 0;
+    // The printer set-up dialog on `printer` over `parent`; true when confirmed (the printer
+    // then holds the choice: a printer, or a PDF file through "Print to File (PDF)").
+    virtual bool printerSetup(QPrinter &printer, QWidget *parent) = 0;
 
     static DialogService &instance();
     // Installs a service and returns the one it replaces.
@@ -75,14 +83,23 @@ public:
     void timedBox(const QString &caption, const QString &text, int msecs) override;
     QString chooseFile(const QString &caption, const QString &startPath, const QString &filter) override;
     QString chooseFolder(const QString &caption, const QString &startPath) override;
+    QString chooseSaveFile(const QString &caption, const QString &startPath, const QString &filter) override;
+    bool printerSetup(QPrinter &printer, QWidget *parent) override;
 };
 
 // Records every box and answers questions from a queue (mrOk when it is empty); file and
-// folder choices take the next of `paths` ("" when it is empty, as a cancelled dialog).
+// folder choices take the next of `paths` ("" when it is empty, as a cancelled dialog), printer
+// set-ups the next of `printerChoices` (cancelled when it is empty).
 class RecordingDialogService : public DialogService
 {
 public:
-    enum class Kind { MessageBox, MessageDialog, TimedBox, FileChoice, FolderChoice };
+    enum class Kind { MessageBox, MessageDialog, TimedBox, FileChoice, FolderChoice, SaveFileChoice, PrinterSetup };
+    // A printer by name, or a PDF file as "Print to File (PDF)" chooses it.
+    struct PrinterChoice
+    {
+        QString printerName;
+        QString pdfFile;
+    };
     struct Entry
     {
         Kind kind;
@@ -101,10 +118,13 @@ public:
     void timedBox(const QString &caption, const QString &text, int msecs) override;
     QString chooseFile(const QString &caption, const QString &startPath, const QString &filter) override;
     QString chooseFolder(const QString &caption, const QString &startPath) override;
+    QString chooseSaveFile(const QString &caption, const QString &startPath, const QString &filter) override;
+    bool printerSetup(QPrinter &printer, QWidget *parent) override;
 
     QList<Entry> entries;
     QList<int> answers;
     QStringList paths;
+    QList<PrinterChoice> printerChoices;
 };
 
 // Installs a recording service for a scope and puts the previous one back afterwards.

@@ -1,0 +1,163 @@
+#include "platform/ui/PageCanvas.h"
+
+#include <QGuiApplication>
+#include <QPaintDevice>
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+
+constexpr double kUnitsPerInch = 2540.0;
+
+QPen penOf(const PageItem &item)
+{
+    if (item.penStyle == Qt::NoPen)
+        return QPen(Qt::NoPen);
+    // A hundredth of a millimetre would vanish on the screen: a one-unit pen is one device pixel.
+    QPen pen(QColor::fromRgb(item.penColor), item.penWidth <= 1 ? 0 : item.penWidth, item.penStyle);
+    pen.setCosmetic(item.penWidth <= 1);
+    return pen;
+}
+
+} // namespace
+
+PageCanvas::PageCanvas(Page &page) : page_(page)
+{
+    const QFont appFont = QGuiApplication::font();
+    fontName_ = appFont.family();
+    fontSize_ = appFont.pointSize() > 0 ? appFont.pointSize() : 8;
+}
+
+void PageCanvas::setFontName(const QString &name)
+{
+    if (name == fontName_)
+        return;
+    fontName_ = name;
+    metrics_.reset();
+}
+
+void PageCanvas::setFontSize(int points)
+{
+    if (points == fontSize_)
+        return;
+    fontSize_ = points;
+    metrics_.reset();
+}
+
+const QFontMetricsF &PageCanvas::metrics() const
+{
+    if (!metrics_)
+        metrics_.emplace(fontFor(fontName_, pointsToUnits(fontSize_)));
+    return *metrics_;
+}
+
+double PageCanvas::TextWidth(const QString &text) const
+{
+    return metrics().horizontalAdvance(text);
+}
+
+double PageCanvas::TextHeight(const QString &) const
+{
+    return metrics().height();
+}
+
+void PageCanvas::TextOut(int x, int y, const QString &text)
+{
+    PageItem item;
+    item.kind = PageItem::Text;
+    item.p1 = QPoint(x, y + qRound(metrics().ascent()));
+    item.family = fontName_;
+    item.pixelSize = pointsToUnits(fontSize_);
+    item.text = text;
+    page_.push_back(std::move(item));
+}
+
+void PageCanvas::MoveTo(int x, int y)
+{
+    position_ = QPoint(x, y);
+}
+
+void PageCanvas::LineTo(int x, int y)
+{
+    PageItem item;
+    item.kind = PageItem::Line;
+    item.p1 = position_;
+    item.p2 = QPoint(x, y);
+    item.penWidth = pen_.width;
+    item.penColor = pen_.color;
+    item.penStyle = pen_.style;
+    position_ = item.p2;
+    page_.push_back(std::move(item));
+}
+
+void PageCanvas::Rectangle(int x1, int y1, int x2, int y2)
+{
+    PageItem item;
+    item.kind = PageItem::Rect;
+    item.p1 = QPoint(x1, y1);
+    item.p2 = QPoint(x2, y2);
+    item.penWidth = pen_.width;
+    item.penColor = pen_.color;
+    item.penStyle = pen_.style;
+    item.brushColor = brush_.color;
+    item.brushSolid = brush_.solid;
+    page_.push_back(std::move(item));
+}
+
+int PageCanvas::pointsToUnits(int points)
+{
+    const qint64 product = static_cast<qint64>(points) * 2540;
+    return static_cast<int>((product + (product < 0 ? -36 : 36)) / 72);
+}
+
+QFont PageCanvas::fontFor(const QString &family, int pixelSize)
+{
+    QFont font(family);
+    font.setPixelSize(std::max(1, pixelSize));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+void PageCanvas::paint(const Page &page, QPainter &painter)
+{
+    const QPaintDevice *device = painter.device();
+    paint(page, painter, device->logicalDpiX() / kUnitsPerInch, device->logicalDpiY() / kUnitsPerInch);
+}
+
+void PageCanvas::paint(const Page &page, QPainter &painter, double scaleX, double scaleY)
+{
+    painter.save();
+    painter.scale(scaleX, scaleY);
+    // Pixel sizes on a scaled painter: the font scales with the page, once.
+    QString family;
+    int pixelSize = 0;
+    bool textPen = false;
+    for (const PageItem &item : page) {
+        switch (item.kind) {
+        case PageItem::Text:
+            if (item.family != family || item.pixelSize != pixelSize || pixelSize == 0) {
+                family = item.family;
+                pixelSize = item.pixelSize;
+                painter.setFont(fontFor(family, pixelSize));
+            }
+            if (!textPen) {
+                painter.setPen(Qt::black);
+                textPen = true;
+            }
+            painter.drawText(QPointF(item.p1), item.text);
+            break;
+        case PageItem::Line:
+            painter.setPen(penOf(item));
+            textPen = false;
+            painter.drawLine(item.p1, item.p2);
+            break;
+        case PageItem::Rect:
+            painter.setPen(penOf(item));
+            textPen = false;
+            painter.setBrush(item.brushSolid ? QBrush(QColor::fromRgb(item.brushColor)) : QBrush(Qt::NoBrush));
+            painter.drawRect(QRectF(QPointF(item.p1), QPointF(item.p2)).normalized());
+            break;
+        }
+    }
+    painter.restore();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QPoint>
+#include <QRgb>
+#include <QString>
+#include <Qt>
+#include <vector>
+
+// One drawing of a recorded page, in whole units of 0.01 mm with the origin at the page's
+// top-left corner and y growing downwards.
+//   Text: family and pixel size (units) as requested, p1 = (left, baseline), text.
+//   Line: from p1 to p2 with the pen.
+//   Rect: corners p1 and p2, outlined with the pen, filled with the brush when it is solid.
+// Text is always black and never fills its background.
+struct PageItem
+{
+    enum Kind : quint8 { Text = 0, Line = 1, Rect = 2 };
+
+    Kind kind = Text;
+    QPoint p1;
+    QPoint p2;
+    QString family;
+    int pixelSize = 0;
+    QString text;
+    int penWidth = 1;
+    QRgb penColor = qRgb(0, 0, 0);
+    Qt::PenStyle penStyle = Qt::SolidLine;
+    QRgb brushColor = qRgb(255, 255, 255);
+    bool brushSolid = true;
+
+    bool operator==(const PageItem &other) const = default;
+};
+
+// A page is its display list, drawn in order.
+using Page = std::vector<PageItem>;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class PageStore;
+class QPrinter;
+class QWidget;
+
+// The program's printer: one QPrinter for the whole run (high resolution, A4, the full page
+// as the page store's coordinates), so a printer or PDF file chosen in the set-up dialog stays
+// chosen. It starts on the default printer when there is one; on Linux the set-up always offers
+// "Print to File (PDF)".
+class PrinterService
+{
+public:
+    PrinterService();
+    ~PrinterService();
+    PrinterService(const PrinterService &) = delete;
+    PrinterService &operator=(const PrinterService &) = delete;
+
+    // The process-wide service, made on first use and freed with the application object.
+    static PrinterService &instance();
+
+    QPrinter &printer() { return *printer_; }
+
+    // The name shown for the current choice: the PDF file's name, else the printer's name,
+    // else the text for no printer.
+    QString printerName() const;
+    void setNoPrinterText(const QString &text) { noPrinterText_ = text; }
+
+    // The set-up dialog through the dialogs service; true when the user confirmed.
+    bool setup(QWidget *parent);
+
+    // Prints pages from..to of `pages` (recorded one at a time) in the document's orientation;
+    // nothing when no page of the document lies in that range.
+    // Raises IoError "Cannot start printing on "<name>"." when the printer cannot start (no
+    // printer and no file).
+    void print(PageStore &pages, int from, int to);
+
+    // The system's default printer by name; "" when there is none.
+    static QString defaultPrinterName();
+
+private:
+    std::unique_ptr<QPrinter> printer_;
+    QString noPrinterText_ = QStringLiteral("No Printer");
+};
