@@ -16,6 +16,16 @@
 //       Without and with a sort index current (a click on the "GoodsName" title). Counts the
 //       grid model's signals over that span and times enableControls to the first paint.
 //
+//   bench_stock print [--rows 100000]
+//       The merge command's table (19 branches, 22 shown columns) printed at the print forms'
+//       default options, all columns at the model's widths, every row. Whole: the column model
+//       on the grid, the page layout into a page store and the printer service printing every
+//       page to a PDF file (as "Print to File (PDF)" sets it), until the file is closed. Raw: a
+//       plain QPainter loop on a QPdfWriter (A4, same resolution) drawing the same texts at the
+//       same places in the same fonts on as many pages, from text arrays made before the clock
+//       starts. Preview: the print preview form on the same table, from its show to its first
+//       painted page. One warm-up each, then five alternating rounds; medians.
+//
 // Exit status 1 when a run could not be made or gave a wrong result; a missed speed target only
 // shows in the table.
 
@@ -23,6 +33,9 @@
 #include "app/uDMTemp.h"
 #include "app/ufGoodsStockList.h"
 #include "data/uCommDMBase.h"
+#include "data/uCommPrintLayout.h"
+#include "data/uCommPrintPreview.h"
+#include "data/ufCommPrintPrev.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/StartUp.h"
 #include "platform/db/Field.h"
@@ -30,13 +43,22 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/PageStore.h"
+#include "platform/ui/PageView.h"
+#include "platform/ui/PrinterService.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
+#include <QHash>
 #include <QHeaderView>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSqlDatabase>
@@ -58,7 +80,9 @@ namespace {
 constexpr int kWarmUps = 1;
 constexpr int kRounds = 5;
 constexpr double kRatioTarget = 1.15;
-constexpr double kMergeTarget = 2000000.0; // rows per second
+constexpr double kMergeTarget = 2000000.0;   // rows per second
+constexpr double kPrintRatioTarget = 0.7;    // whole speed over raw speed, at least
+constexpr double kPreviewShareTarget = 0.05; // preview time over the whole PDF time, at most
 const QString kProgramName = QStringLiteral("Kavro2012BranchViewer");
 
 [[noreturn]] void fail(const QString &text)
@@ -555,6 +579,243 @@ int runMerge(int &argc, char **argv, int branchCount, int rowCount)
     return signalsRight ? 0 : 1;
 }
 
+// ---- printing ------------------------------------------------------------------------------
+
+// The merge command's table: the stock form's grid filled with `rows` goods of 19 branches.
+void fillStockTable(TfGoodsStockList &form, int branchCount, int rowCount)
+{
+    MemTable &report = form.memReport();
+    const QString sumField = TfGoodsStockList::BranchFieldName(branchCount);
+    report.disableControls();
+    for (int b = 0; b < branchCount; ++b) {
+        const auto result = makeResult(b, rowCount);
+        TfGoodsStockList::MergeBranchResult(report, *result, TfGoodsStockList::BranchFieldName(b), sumField);
+    }
+    report.first();
+    report.enableControls();
+    if (report.recordCount() != rowCount)
+        fail(QStringLiteral("the table has %1 rows, not %2").arg(report.recordCount()).arg(rowCount));
+}
+
+// The print forms' defaults, every column of the model checked at its width, every row.
+PrintOptions printOptions(const TCommPrintPreviewColumns &cols, const QString &title, int rows)
+{
+    PrintOptions options;
+    options.MainTit = title;
+    options.ProgName = title;
+    options.stLine = 1;
+    options.fiLine = rows;
+    for (int i = 0; i < cols.ColCount(); ++i)
+        options.Columns.push_back({cols.TitleOf(i), true, QString::number(cols.LengthOf(i)), i});
+    return options;
+}
+
+// Page objects of a PDF file (the page tree's "/Pages" does not count).
+int pdfPageCount(const QString &file)
+{
+    QFile pdf(file);
+    if (!pdf.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot read %1").arg(file));
+    const QByteArray bytes = pdf.readAll();
+    int pages = 0;
+    const QByteArray key("/Type /Page");
+    for (qsizetype at = bytes.indexOf(key); at >= 0; at = bytes.indexOf(key, at + key.size())) {
+        if (at + key.size() < bytes.size() && bytes[at + key.size()] != 's')
+            ++pages;
+    }
+    return pages;
+}
+
+// The texts of every page as the layout places them, ready to draw.
+struct RawText
+{
+    QPointF pos;
+    int font;
+    QString text;
+};
+
+struct RawDocument
+{
+    std::vector<QFont> fonts;
+    std::vector<std::vector<RawText>> pages;
+};
+
+RawDocument rawDocument(PageStore &store)
+{
+    RawDocument raw;
+    QHash<QString, int> fontIndex;
+    for (int p = 1; p <= store.TotalPages(); ++p) {
+        std::vector<RawText> texts;
+        for (const PageItem &item : store.recordPage(p)) {
+            if (item.kind != PageItem::Text)
+                continue;
+            const QString key = item.family + QLatin1Char('/') + QString::number(item.pixelSize);
+            auto found = fontIndex.constFind(key);
+            if (found == fontIndex.constEnd()) {
+                found = fontIndex.insert(key, static_cast<int>(raw.fonts.size()));
+                raw.fonts.push_back(PageCanvas::fontFor(item.family, item.pixelSize));
+            }
+            texts.push_back({QPointF(item.p1), *found, item.text});
+        }
+        raw.pages.push_back(std::move(texts));
+    }
+    return raw;
+}
+
+// Raw: the texts drawn with a plain painter on a PDF writer, in page units as the page store's
+// replay draws them.
+double runRawPdf(const RawDocument &raw, const QString &file, int resolution)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QPdfWriter writer(file);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF());
+    writer.setResolution(resolution);
+    QPainter painter(&writer);
+    painter.scale(resolution / 2540.0, resolution / 2540.0);
+    painter.setPen(Qt::black);
+    for (size_t p = 0; p < raw.pages.size(); ++p) {
+        if (p > 0)
+            writer.newPage();
+        int font = -1;
+        for (const RawText &t : raw.pages[p]) {
+            if (t.font != font) {
+                font = t.font;
+                painter.setFont(raw.fonts[static_cast<size_t>(font)]);
+            }
+            painter.drawText(t.pos, t.text);
+        }
+    }
+    painter.end();
+    return msSince(timer);
+}
+
+// Whole: what printing the grid costs from the column model to the closed PDF file.
+double runWholePdf(DbGrid *grid, MemTable &report, const QString &title, int rows, int *pages)
+{
+    QElapsedTimer timer;
+    timer.start();
+    TCommPrintPreviewColumns cols;
+    cols.SetSkipFirstLine(false);
+    cols.Initialize(grid, &report);
+    const PrintOptions options = printOptions(cols, title, rows);
+    PageStore store;
+    TCommPrintLayout::PaintGrid(store, options, TCommPrintLayout::ScaleFactor(options.idxFontSize, 0), cols, grid,
+                                QDateTime::currentDateTime());
+    PrinterService::instance().print(store, 1, store.TotalPages());
+    cols.Finalize(grid, &report);
+    *pages = store.TotalPages();
+    return msSince(timer);
+}
+
+// Preview: the preview form from its show to its first painted page.
+double runPreview(TfGoodsStockList &form, DbGrid *grid, int rows)
+{
+    TCommPrintPreviewColumns cols;
+    cols.SetSkipFirstLine(false);
+    cols.Initialize(grid, &form.memReport());
+    TfPrintPrev preview(&form);
+    preview.Options = printOptions(cols, form.windowTitle(), rows);
+    preview.ColsInfo = &cols;
+    preview.dgList = grid;
+    PaintProbe probe(preview.FilePreview()->viewport());
+    QElapsedTimer timer;
+    timer.start();
+    probe.arm(&timer);
+    preview.show();
+    while (probe.paintedMs() < 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (timer.elapsed() > 60000)
+            fail(QStringLiteral("the preview did not paint within a minute"));
+    }
+    preview.close();
+    cols.Finalize(grid, &form.memReport());
+    return probe.paintedMs();
+}
+
+int runPrint(int &argc, char **argv, int rowCount)
+{
+    constexpr int branchCount = 19;
+    if (rowCount < 1)
+        fail(QStringLiteral("print needs at least one row"));
+    std::vector<BranchFile> branches;
+    for (int b = 0; b < branchCount; ++b)
+        branches.push_back({QString(), QStringLiteral("/nonexistent/branch%1.fdb").arg(b)});
+    Surroundings env(argc, argv, branches);
+    TfGoodsStockList form;
+    showForm(form);
+    auto *grid = child<DbGrid>(form, "dgList");
+    fillStockTable(form, branchCount, rowCount);
+    QTemporaryDir out;
+    const QString wholeFile = out.filePath(QStringLiteral("whole.pdf"));
+    const QString rawFile = out.filePath(QStringLiteral("raw.pdf"));
+    env.dialogs().printerChoices << RecordingDialogService::PrinterChoice{QString(), wholeFile};
+    if (!PrinterService::instance().setup(nullptr))
+        fail(QStringLiteral("the printer set-up did not take the PDF file"));
+    const int resolution = PrinterService::instance().printer().resolution();
+
+    // The raw side's texts, laid out once before any clock runs.
+    RawDocument raw;
+    int rowsPerPage = 0;
+    {
+        TCommPrintPreviewColumns cols;
+        cols.SetSkipFirstLine(false);
+        cols.Initialize(grid, &form.memReport());
+        const PrintOptions options = printOptions(cols, form.windowTitle(), rowCount);
+        if (options.Columns.size() != 22)
+            fail(QStringLiteral("the grid shows %1 printable columns, not 22").arg(options.Columns.size()));
+        PageStore store;
+        TCommPrintLayout::PaintGrid(store, options, 0.2975, cols, grid, QDateTime::currentDateTime());
+        rowsPerPage = TCommPrintLayout(options, 0.2975, cols, grid, QDateTime(), store.PageSize()).Geometry().R;
+        raw = rawDocument(store);
+        cols.Finalize(grid, &form.memReport());
+    }
+    const int expectedPages = 1 + (rowCount - 1) / rowsPerPage;
+    env.dialogs().entries.clear();
+
+    std::vector<double> wholeMs, rawMs, previewMs;
+    for (int round = 0; round < kWarmUps + kRounds; ++round) {
+        int pages = 0;
+        const double whole = runWholePdf(grid, form.memReport(), form.windowTitle(), rowCount, &pages);
+        const double plain = runRawPdf(raw, rawFile, resolution);
+        const double preview = runPreview(form, grid, rowCount);
+        env.dialogs().entries.clear(); // the preview's warning that no default printer is set
+        if (round == 0) {
+            const int wholePages = pdfPageCount(wholeFile);
+            const int rawPages = pdfPageCount(rawFile);
+            if (pages != expectedPages || wholePages != expectedPages || rawPages != expectedPages)
+                fail(QStringLiteral("pages: layout %1, whole PDF %2, raw PDF %3, expected %4")
+                         .arg(pages)
+                         .arg(wholePages)
+                         .arg(rawPages)
+                         .arg(expectedPages));
+        }
+        if (round < kWarmUps)
+            continue;
+        wholeMs.push_back(whole);
+        rawMs.push_back(plain);
+        previewMs.push_back(preview);
+    }
+
+    const double whole = median(wholeMs);
+    const double plain = median(rawMs);
+    const double preview = median(previewMs);
+    const double ratio = plain / whole;
+    const double share = preview / whole;
+    std::printf("%-34s %10s %12s\n",
+                qPrintable(QStringLiteral("print %1 rows, %2 pages").arg(rowCount).arg(expectedPages)), "ms", "rows/s");
+    std::printf("%-34s %10.0f %12.0f\n", "whole: model, layout, PDF", whole, rowCount / (whole / 1000.0));
+    std::printf("%-34s %10.0f %12.0f\n", "raw: QPainter on QPdfWriter", plain, rowCount / (plain / 1000.0));
+    std::printf("speed whole / raw %.3f (target >= %.2f: %s)\n", ratio, kPrintRatioTarget,
+                ratio >= kPrintRatioTarget ? "met" : "MISSED");
+    std::printf("preview to first page %.1f ms, %.2f %% of whole (target <= %.0f %%: %s)\n", preview, 100 * share,
+                100 * kPreviewShareTarget, share <= kPreviewShareTarget ? "met" : "MISSED");
+    std::printf("Medians of %d runs; both PDFs have %d pages.\n", kRounds, expectedPages);
+    std::fflush(stdout);
+    return 0;
+}
+
 // The offscreen platform warns about window hints it cannot pass on; that line would only break
 // up the table. Everything else goes to the default handler.
 QtMessageHandler defaultHandler = nullptr;
@@ -570,7 +831,8 @@ void quietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
     std::fprintf(stderr,
                  "usage: bench_stock roundtrip --header\n"
                  "       bench_stock roundtrip --label <mode> --host <DB IP> <branch.fdb>...\n"
-                 "       bench_stock merge [--branches N] [--rows M]\n");
+                 "       bench_stock merge [--branches N] [--rows M]\n"
+                 "       bench_stock print [--rows M]\n");
     std::exit(2);
 }
 
@@ -621,5 +883,7 @@ int main(int argc, char **argv)
     }
     if (command == QLatin1String("merge"))
         return runMerge(qtArgc, argv, branches, rows);
+    if (command == QLatin1String("print"))
+        return runPrint(qtArgc, argv, rows);
     usage();
 }

@@ -5,7 +5,10 @@
 #     against the stock form's GO on the same files, embedded and through a private Firebird
 #     server on 127.0.0.1;
 #   - merge: 19 x 100,000 in-memory result rows into the form's table, without and with a sort
-#     index current, plus the grid's signals during that run and its first paint.
+#     index current, plus the grid's signals during that run and its first paint;
+#   - print: that table printed to a PDF file through the column model, the page layout and the
+#     printer service, against a plain QPainter loop drawing the same texts, and the print
+#     preview's first page.
 # Never run by ctest. The databases are cached under bench/cache/ (git-ignored) per goods count
 # and branch, so a second run, or a run with fewer branches, builds nothing.
 # Usage: scripts/bench.sh [branches (1-19, default 19)] [goods per branch (default 20000)]
@@ -133,3 +136,5 @@ stop_server
 trap - EXIT
 echo
 "$exe" merge --branches 19 --rows 100000
+echo
+"$exe" print --rows 100000

@@ -1,6 +1,7 @@
 #include "platform/ui/PageCanvas.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
 #include <algorithm>
@@ -8,6 +9,15 @@
 namespace {
 
 constexpr double kUnitsPerInch = 2540.0;
+constexpr qsizetype kMaxCachedWidths = 16384; // per font
+
+// Widths measured before, per font ("family/pixel size"): a printout measures the same numbers
+// and names over and over, and shaping a text costs far more than looking it up.
+QHash<QString, double> &widthsFor(const QString &family, int pixelSize)
+{
+    static QHash<QString, QHash<QString, double>> widths;
+    return widths[family + QLatin1Char('/') + QString::number(pixelSize)];
+}
 
 QPen penOf(const PageItem &item)
 {
@@ -34,6 +44,7 @@ void PageCanvas::setFontName(const QString &name)
         return;
     fontName_ = name;
     metrics_.reset();
+    widths_ = nullptr;
 }
 
 void PageCanvas::setFontSize(int points)
@@ -42,6 +53,7 @@ void PageCanvas::setFontSize(int points)
         return;
     fontSize_ = points;
     metrics_.reset();
+    widths_ = nullptr;
 }
 
 const QFontMetricsF &PageCanvas::metrics() const
@@ -53,7 +65,14 @@ const QFontMetricsF &PageCanvas::metrics() const
 
 double PageCanvas::TextWidth(const QString &text) const
 {
-    return metrics().horizontalAdvance(text);
+    if (!widths_)
+        widths_ = &widthsFor(fontName_, pointsToUnits(fontSize_));
+    const auto known = widths_->constFind(text);
+    if (known != widths_->constEnd())
+        return *known;
+    if (widths_->size() >= kMaxCachedWidths)
+        widths_->clear();
+    return *widths_->insert(text, metrics().horizontalAdvance(text));
 }
 
 double PageCanvas::TextHeight(const QString &) const
@@ -132,6 +151,7 @@ void PageCanvas::paint(const Page &page, QPainter &painter, double scaleX, doubl
     QString family;
     int pixelSize = 0;
     bool textPen = false;
+    const PageItem *previous = nullptr;
     for (const PageItem &item : page) {
         switch (item.kind) {
         case PageItem::Text:
@@ -147,6 +167,9 @@ void PageCanvas::paint(const Page &page, QPainter &painter, double scaleX, doubl
             painter.drawText(QPointF(item.p1), item.text);
             break;
         case PageItem::Line:
+            // A single line is often recorded twice at one place; once is the same on paper.
+            if (previous && *previous == item)
+                break;
             painter.setPen(penOf(item));
             textPen = false;
             painter.drawLine(item.p1, item.p2);
@@ -158,6 +181,7 @@ void PageCanvas::paint(const Page &page, QPainter &painter, double scaleX, doubl
             painter.drawRect(QRectF(QPointF(item.p1), QPointF(item.p2)).normalized());
             break;
         }
+        previous = &item;
     }
     painter.restore();
 }

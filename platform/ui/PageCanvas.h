@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -25,7 +26,8 @@ struct PageBrush
 // The drawing surface of one page: records what is drawn on it, in units of 0.01 mm, into
 // the page's display list. It starts with the application font, a black one-unit solid pen
 // and a solid white brush. Text is measured with QFontMetricsF on the font alone, never
-// through a device, so the screen, a printer and images all lay text out alike.
+// through a device, so the screen, a printer and images all lay text out alike; each distinct
+// text is measured once per font.
 class PageCanvas
 {
 public:
@@ -67,7 +69,8 @@ private:
     Page &page_;
     QString fontName_;
     int fontSize_;
-    mutable std::optional<QFontMetricsF> metrics_; // for the current font, made when first needed
+    mutable std::optional<QFontMetricsF> metrics_;     // for the current font, made when first needed
+    mutable QHash<QString, double> *widths_ = nullptr; // the current font's measured widths
     QPoint position_;
     PagePen pen_;
     PageBrush brush_;
