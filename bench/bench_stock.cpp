@@ -424,6 +424,15 @@ private:
     double paintedMs_ = -1;
 };
 
+// Branches that are never connected: the settings only make the form's columns.
+std::vector<BranchFile> unconnectedBranches(int count)
+{
+    std::vector<BranchFile> branches;
+    for (int b = 0; b < count; ++b)
+        branches.push_back({QString(), QStringLiteral("/nonexistent/branch%1.fdb").arg(b)});
+    return branches;
+}
+
 // One branch's result rows as the driver would hand them over (CODE, NAME, STOCKQTY): every
 // branch has the same codes in the same order, each text in its own allocation as a driver makes
 // it (shared texts would let string compares stop at the pointer).
@@ -507,11 +516,7 @@ int runMerge(int &argc, char **argv, int branchCount, int rowCount)
 {
     if (branchCount < 1 || branchCount > TfGoodsStockList::kValueColumns - 1 || rowCount < 1)
         fail(QStringLiteral("merge needs 1..19 branches and at least one row"));
-    // The branches are never connected here; the settings only make the form's columns.
-    std::vector<BranchFile> branches;
-    for (int b = 0; b < branchCount; ++b)
-        branches.push_back({QString(), QStringLiteral("/nonexistent/branch%1.fdb").arg(b)});
-    Surroundings env(argc, argv, branches);
+    Surroundings env(argc, argv, unconnectedBranches(branchCount));
     TfGoodsStockList form;
     showForm(form);
     auto *grid = child<DbGrid>(form, "dgList");
@@ -739,10 +744,7 @@ int runPrint(int &argc, char **argv, int rowCount)
     constexpr int branchCount = 19;
     if (rowCount < 1)
         fail(QStringLiteral("print needs at least one row"));
-    std::vector<BranchFile> branches;
-    for (int b = 0; b < branchCount; ++b)
-        branches.push_back({QString(), QStringLiteral("/nonexistent/branch%1.fdb").arg(b)});
-    Surroundings env(argc, argv, branches);
+    Surroundings env(argc, argv, unconnectedBranches(branchCount));
     TfGoodsStockList form;
     showForm(form);
     auto *grid = child<DbGrid>(form, "dgList");
