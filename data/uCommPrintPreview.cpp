@@ -1,9 +1,12 @@
 #include "data/uCommPrintPreview.h"
 
+#include "common/uCommString.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DisabledControls.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/PageCanvas.h"
 #include "platform/ui/PrinterService.h"
+#include "platform/ui/StringGrid.h"
 
 #include <QFontMetricsF>
 #include <algorithm>
@@ -35,23 +38,19 @@ Field *exactField(const DataSet &dataSet, const QString &name)
 class TCommPrintPreviewColumns::DataSetHold
 {
 public:
-    explicit DataSetHold(DataSet *dataSet) : dataSet_(dataSet), recNo_(dataSet->recNo())
-    {
-        dataSet_->disableControls();
-    }
+    explicit DataSetHold(DataSet &dataSet) : controls_(dataSet), dataSet_(dataSet), recNo_(dataSet.recNo()) {}
+    // The record first, then (as the guard goes) the controls with one reset.
     ~DataSetHold()
     {
-        if (!dataSet_)
-            return;
         if (recNo_ >= 0)
-            dataSet_->setRecNo(recNo_);
-        dataSet_->enableControls();
+            dataSet_.setRecNo(recNo_);
     }
     DataSetHold(const DataSetHold &) = delete;
     DataSetHold &operator=(const DataSetHold &) = delete;
 
 private:
-    QPointer<DataSet> dataSet_;
+    DisabledControls controls_;
+    DataSet &dataSet_;
     int recNo_;
 };
 
@@ -67,7 +66,7 @@ void TCommPrintPreviewColumns::Initialize(DbGrid *grid, DataSet *QR)
     Cols_.clear();
     gridType_ = ppgtDBGrid;
     hold_.reset();
-    hold_ = std::make_unique<DataSetHold>(QR);
+    hold_ = std::make_unique<DataSetHold>(*QR);
     for (const GridColumn &column : grid->columns()) {
         if (column.fieldName.isEmpty() || column.title.isEmpty() || !column.visible)
             continue;
@@ -89,15 +88,41 @@ void TCommPrintPreviewColumns::Finalize(DbGrid *, DataSet *)
     hold_.reset();
 }
 
+void TCommPrintPreviewColumns::Initialize(StringGrid *grid)
+{
+    Cols_.clear();
+    gridType_ = ppgtStringGrid;
+    hold_.reset();
+    const double letter = QFontMetricsF(grid->font()).horizontalAdvance(QLatin1Char('A'));
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        RCommPrintPreviewCol col;
+        const QString caption = grid->columnCaption(c);
+        const int width = grid->columnWidth(c);
+        if (!caption.isEmpty() && width > 0) {
+            col.Use = true;
+            col.FieldName = QString::number(c);
+            col.Title = caption;
+            col.Alignment = alignmentOf(grid->columnAlignment(c));
+            col.Length = LengthOfWidth(width, letter);
+        }
+        Cols_.push_back(col);
+    }
+}
+
+void TCommPrintPreviewColumns::Finalize(StringGrid *) {}
+
 DataSet *TCommPrintPreviewColumns::dataSetOf(TCommPrintPreviewGrid grid) const
 {
-    return grid.dbGrid() ? grid.dbGrid()->dataSet() : nullptr;
+    return gridType_ == ppgtDBGrid && grid.dbGrid() ? grid.dbGrid()->dataSet() : nullptr;
 }
 
 int TCommPrintPreviewColumns::RecordCount(TCommPrintPreviewGrid grid) const
 {
-    const DataSet *dataSet = dataSetOf(grid);
-    const int count = dataSet ? dataSet->recordCount() : 0;
+    int count = 0;
+    if (gridType_ == ppgtStringGrid)
+        count = grid.stringGrid() ? grid.stringGrid()->rowCount() : 0;
+    else if (const DataSet *dataSet = dataSetOf(grid))
+        count = dataSet->recordCount();
     return skipFirstLine_ && count > 0 ? count - 1 : count;
 }
 
@@ -128,6 +153,8 @@ void TCommPrintPreviewColumns::Next(TCommPrintPreviewGrid grid)
 
 bool TCommPrintPreviewColumns::Eof(TCommPrintPreviewGrid grid) const
 {
+    if (gridType_ == ppgtStringGrid)
+        return nRowIdx_ >= RecordCount(grid);
     const DataSet *dataSet = dataSetOf(grid);
     return !dataSet || dataSet->eof();
 }
@@ -136,6 +163,8 @@ QString TCommPrintPreviewColumns::AsString(TCommPrintPreviewGrid grid, const QSt
 {
     if (Eof(grid))
         return QString();
+    if (gridType_ == ppgtStringGrid)
+        return grid.stringGrid()->cell(CleanStrToIntDef(sFieldName, 0), IndexToRaw(nRowIdx_));
     return dataSetOf(grid)->fieldByName(sFieldName)->displayText();
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -8,6 +7,7 @@
 class DataSet;
 class DbGrid;
 class PageCanvas;
+class StringGrid;
 
 // Which kind of grid a print column model was filled from.
 enum TCommPreviewGridType { ppgtDBGrid = 0, ppgtStringGrid = 1 };
@@ -34,11 +34,14 @@ class TCommPrintPreviewGrid
 public:
     TCommPrintPreviewGrid() = default;
     TCommPrintPreviewGrid(DbGrid *grid) : dbGrid_(grid) {}
+    TCommPrintPreviewGrid(StringGrid *grid) : stringGrid_(grid) {}
 
     DbGrid *dbGrid() const { return dbGrid_; }
+    StringGrid *stringGrid() const { return stringGrid_; }
 
 private:
     DbGrid *dbGrid_ = nullptr;
+    StringGrid *stringGrid_ = nullptr;
 };
 
 // The print column model: the printable columns of a grid on screen, and a record cursor over
@@ -66,6 +69,11 @@ public:
     void Initialize(DbGrid *grid, DataSet *QR);
     // Puts QR back on the saved record and enables its controls again.
     void Finalize(DbGrid *grid, DataSet *QR);
+    // Fills the list from a string grid: entry c describes column c, in use when its column
+    // item has a caption and the column a width.
+    void Initialize(StringGrid *grid);
+    // Nothing to put back.
+    void Finalize(StringGrid *grid);
 
     int ColCount() const { return static_cast<int>(Cols_.size()); }
     // Data rows: the dataset's record count or the grid's row count, one less when the first
@@ -82,7 +90,8 @@ public:
     void Next(TCommPrintPreviewGrid grid);
     bool Eof(TCommPrintPreviewGrid grid) const;
     // The current row's text in a column ("" at the end). A data grid raises the dataset's
-    // error for an unknown field name.
+    // error for an unknown field name; a string grid reads column CleanStrToIntDef(name, 0),
+    // "" beyond its last row.
     QString AsString(TCommPrintPreviewGrid grid, const QString &sFieldName) const;
     // Puts the cursor on data row idx (0-based) at once, where First and idx times Next would.
     void Seek(TCommPrintPreviewGrid grid, int idx);

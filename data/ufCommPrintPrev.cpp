@@ -203,7 +203,7 @@ QString TfPrintPrev::WithPrnExtension(const QString &fileName)
 
 void TfPrintPrev::SaveToFileClick()
 {
-    const QString chosen = DialogService::instance().saveFileName(this, QString(), kPrnFilter);
+    const QString chosen = DialogService::instance().chooseSaveFile(QString(), QString(), kPrnFilter);
     if (chosen.isEmpty())
         return;
     ui_->FilePreview->pages().SaveToFile(WithPrnExtension(chosen));
@@ -211,7 +211,7 @@ void TfPrintPrev::SaveToFileClick()
 
 void TfPrintPrev::LoadFromFileClick()
 {
-    const QString chosen = DialogService::instance().openFileName(this, QString(), kPrnFilter);
+    const QString chosen = DialogService::instance().chooseFile(QString(), QString(), kPrnFilter);
     if (chosen.isEmpty())
         return;
     ui_->FilePreview->pages().LoadFromFile(WithPrnExtension(chosen));

@@ -3,6 +3,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/PageStore.h"
+#include "platform/ui/StringGrid.h"
 #include "tests/support/TestPaths.h"
 
 #include <QDir>
@@ -238,6 +239,7 @@ private slots:
     void widthNotANumber();
     void ranges_data();
     void ranges();
+    void stringGridPrints();
 };
 
 void TestCommPrintLayout::initTestCase()
@@ -536,6 +538,44 @@ void TestCommPrintLayout::ranges()
         for (int k = 1; k <= g.R; ++k)
             QCOMPARE(rowTexts(page2, g, k).size(), size_t(k <= 13 ? 6 : 0));
     }
+}
+
+// A string grid prints the same way: its header line skipped, a column without caption not
+// offered, each cell under its own column.
+void TestCommPrintLayout::stringGridPrints()
+{
+    StringGrid grid;
+    grid.setColumnCount(3);
+    grid.setRowCount(4);
+    grid.setColumnCaption(0, QStringLiteral("Code"));
+    grid.setColumnCaption(2, QStringLiteral("Qty"));
+    grid.setColumnAlignment(2, Qt::AlignRight);
+    for (int c = 0; c < 3; ++c) {
+        grid.setCell(c, 0, QStringLiteral("title %1").arg(c));
+        for (int r = 1; r < 4; ++r)
+            grid.setCell(c, r, QStringLiteral("%1%2").arg(QChar(u'A' + c)).arg(r));
+    }
+    TCommPrintPreviewColumns cols;
+    cols.Initialize(&grid);
+    PrintOptions options;
+    options.fiLine = cols.RecordCount(&grid);
+    for (int i = 0; i < cols.ColCount(); ++i) {
+        if (cols.UseOf(i))
+            options.Columns.push_back({cols.TitleOf(i), true, QStringLiteral("10"), i});
+    }
+    PageStore store;
+    TCommPrintLayout::PaintGrid(store, options, 0.2975, cols, &grid, kPrintTime);
+    const TCommPrintGeometry g =
+        TCommPrintLayout(options, 0.2975, cols, &grid, kPrintTime, store.PageSize()).Geometry();
+    const Page page = *store.page(1);
+    for (int k = 1; k <= 3; ++k) {
+        const std::vector<PageItem> row = rowTexts(page, g, k);
+        QCOMPARE(row.size(), size_t(2));
+        QCOMPARE(row[0].text, QStringLiteral("A%1").arg(k));
+        QCOMPARE(row[1].text, QStringLiteral("C%1").arg(k));
+        QVERIFY(qAbs(row[1].p1.x() + widthOf(row[1]) - 100 * (g.cellLeft[1] + g.cellWidth[1])) <= 1); // right-aligned
+    }
+    QVERIFY(rowTexts(page, g, 4).empty());
 }
 
 QTEST_MAIN(TestCommPrintLayout)

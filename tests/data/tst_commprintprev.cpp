@@ -220,12 +220,12 @@ void TestCommPrintPrev::prnNames()
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("my.docs")));
     PreviewFixture f(3);
     f.show();
-    env_->dialogs().fileNames << dir.filePath(chosen);
+    env_->dialogs().paths << dir.filePath(chosen);
     f.click("SaveToFile");
     QVERIFY2(QFile::exists(dir.filePath(saved)), qPrintable(saved));
     const auto &last = env_->dialogs().entries.last();
-    QCOMPARE(last.kind, RecordingDialogService::Kind::SaveFileName);
-    QCOMPARE(last.text, QStringLiteral("PRN Files (*.prn);;All Files (*.*)"));
+    QCOMPARE(last.kind, RecordingDialogService::Kind::SaveFileChoice);
+    QCOMPARE(last.filter, QStringLiteral("PRN Files (*.prn);;All Files (*.*)"));
     QCOMPARE(TfPrintPrev::WithPrnExtension(chosen), saved);
 }
 
@@ -237,7 +237,7 @@ void TestCommPrintPrev::saveAndLoad()
     PreviewFixture saved(60);
     saved.form->Options.PrintOrient = 2;
     saved.show();
-    env_->dialogs().fileNames << dir.filePath(QStringLiteral("report"));
+    env_->dialogs().paths << dir.filePath(QStringLiteral("report"));
     saved.click("SaveToFile");
 
     PreviewFixture loaded(5);
@@ -245,7 +245,7 @@ void TestCommPrintPrev::saveAndLoad()
     QCOMPARE(loaded.view()->totalPages(), 1);
     loaded.click("LoadFromFile"); // nothing queued: cancelled
     QCOMPARE(loaded.view()->totalPages(), 1);
-    env_->dialogs().fileNames << dir.filePath(QStringLiteral("report.prn"));
+    env_->dialogs().paths << dir.filePath(QStringLiteral("report.prn"));
     loaded.click("LoadFromFile");
     PageStore &a = saved.view()->pages();
     PageStore &b = loaded.view()->pages();
@@ -271,7 +271,7 @@ void TestCommPrintPrev::badFileKeepsThePages()
     f.show();
     const Page before = *f.view()->pages().page(2);
     env_->dialogs().entries.clear();
-    env_->dialogs().fileNames << bad;
+    env_->dialogs().paths << bad;
     f.click("LoadFromFile");
     const auto &boxes = env_->dialogs().entries;
     QCOMPARE(boxes.size(), 2); // the file dialog, then the error

@@ -2,6 +2,7 @@
 #include "platform/core/Exception.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/DbGrid.h"
+#include "platform/ui/StringGrid.h"
 
 #include <QFontMetricsF>
 #include <QTest>
@@ -51,6 +52,9 @@ private slots:
     void dataGridCursor();
     void cursorFollowsTheShownOrder();
     void finalizeRestoresTheDataSet();
+    void stringGridColumns();
+    void stringGridCursor_data();
+    void stringGridCursor();
     void alignOffset_data();
     void alignOffset();
 };
@@ -217,6 +221,74 @@ void TestCommPrintPreview::finalizeRestoresTheDataSet()
     QVERIFY(empty->controlsDisabled());
     cols.Finalize(&grid, empty.get());
     QVERIFY(!empty->controlsDisabled());
+}
+
+// Entry c always describes string-grid column c; a column without caption or width is there,
+// not in use.
+void TestCommPrintPreview::stringGridColumns()
+{
+    StringGrid grid;
+    grid.setColumnCount(4);
+    grid.setColumnCaption(0, QStringLiteral("Code"));
+    grid.setColumnWidth(0, 80);
+    grid.setColumnCaption(2, QStringLiteral("Zero width"));
+    grid.setColumnWidth(2, 0);
+    grid.setColumnCaption(3, QStringLiteral("Sum"));
+    grid.setColumnAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+    TCommPrintPreviewColumns cols;
+    cols.Initialize(&grid);
+    QCOMPARE(cols.GridType(), ppgtStringGrid);
+    QCOMPARE(cols.ColCount(), 4);
+    const QList<bool> use{cols.UseOf(0), cols.UseOf(1), cols.UseOf(2), cols.UseOf(3)};
+    QCOMPARE(use, (QList<bool>{true, false, false, true}));
+    QCOMPARE(cols.FieldNameOf(3), QStringLiteral("3"));
+    QCOMPARE(cols.FieldNameOf(1), QString());
+    QCOMPARE(cols.TitleOf(3), QStringLiteral("Sum"));
+    QCOMPARE(cols.AlignOf(3), taRightJustify);
+    const double letter = QFontMetricsF(grid.font()).horizontalAdvance(QLatin1Char('A'));
+    QCOMPARE(cols.LengthOf(0), TCommPrintPreviewColumns::LengthOfWidth(80, letter));
+    cols.Finalize(&grid);
+}
+
+void TestCommPrintPreview::stringGridCursor_data()
+{
+    QTest::addColumn<bool>("skipFirstLine");
+    QTest::addColumn<int>("recordCount");
+    QTest::addColumn<QStringList>("visited");
+    QStringList rows;
+    for (int r = 0; r <= 10; ++r)
+        rows << QStringLiteral("r%1").arg(r);
+    QTest::newRow("11 rows, first line skipped") << true << 10 << rows.mid(1);
+    QTest::newRow("11 rows") << false << 11 << rows;
+}
+
+void TestCommPrintPreview::stringGridCursor()
+{
+    QFETCH(bool, skipFirstLine);
+    QFETCH(int, recordCount);
+    QFETCH(QStringList, visited);
+    StringGrid grid;
+    grid.setColumnCount(2);
+    grid.setRowCount(11);
+    for (int r = 0; r <= 10; ++r) {
+        grid.setCell(0, r, QStringLiteral("r%1").arg(r));
+        grid.setCell(1, r, QStringLiteral("v%1").arg(r));
+    }
+    TCommPrintPreviewColumns cols;
+    cols.SetSkipFirstLine(skipFirstLine);
+    cols.Initialize(&grid);
+    const TCommPrintPreviewGrid g(&grid);
+    QCOMPARE(cols.RecordCount(g), recordCount);
+    QStringList seen;
+    int nexts = 0;
+    for (cols.First(g); !cols.Eof(g); cols.Next(g), ++nexts)
+        seen << cols.AsString(g, QStringLiteral("0"));
+    QCOMPARE(seen, visited);
+    QCOMPARE(nexts, recordCount); // Eof after the last row's Next
+    QCOMPARE(cols.AsString(g, QStringLiteral("0")), QString());
+    cols.Seek(g, 2);
+    QCOMPARE(cols.AsString(g, QStringLiteral("1")), QStringLiteral("v%1").arg(skipFirstLine ? 3 : 2));
+    QCOMPARE(cols.AsString(g, QStringLiteral("no number")), visited[2]); // column 0
 }
 
 void TestCommPrintPreview::alignOffset_data()
