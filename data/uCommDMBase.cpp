@@ -11,6 +11,7 @@
 #include "platform/core/Strings.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/OdbcText.h"
 #include "platform/db/SqlQuery.h"
 
 #include <QCoreApplication>
@@ -65,17 +66,13 @@ bool isQuery(const SqlQuery &q, const QString &sql)
     return TCommDB::IsSelect(sql);
 }
 
-// Raises when an ODBC value cannot be put in braces.
+// Raises when an ODBC value holds "}": the module refuses such values rather than relying on
+// every driver to read the doubled form back.
 void checkBraced(const QString &attribute, const QString &value)
 {
     if (value.contains(QLatin1Char('}')))
         throw Exception(QStringLiteral("TCommDMBase.SetDatabase: Invalid character in ") + attribute
                         + QLatin1Char('.'));
-}
-
-QString braced(const QString &value)
-{
-    return QLatin1Char('{') + value + QLatin1Char('}');
 }
 
 // CommitAll and RollbackAll let the program breathe between steps.
@@ -271,10 +268,11 @@ void TCommDMBase::SetDatabase()
         checkBraced(QStringLiteral("DefaultDir"), folder);
         checkBraced(QStringLiteral("Uid"), sDBUserID_);
         checkBraced(QStringLiteral("Pwd"), sDBPassword_);
-        database = QStringLiteral("Driver={Microsoft Access Driver (*.mdb)};") + QStringLiteral("Dbq=") + braced(file)
-            + QLatin1Char(';') + QStringLiteral("DefaultDir=") + braced(folder) + QLatin1Char(';')
-            + QStringLiteral("Uid=") + braced(sDBUserID_) + QLatin1Char(';') + QStringLiteral("Pwd=")
-            + braced(sDBPassword_) + QLatin1Char(';') + QStringLiteral("ExtendedAnsiSQL=1;");
+        database = QStringLiteral("Driver={Microsoft Access Driver (*.mdb)};") + QStringLiteral("Dbq=")
+            + odbcBraced(file) + QLatin1Char(';') + QStringLiteral("DefaultDir=") + odbcBraced(folder)
+            + QLatin1Char(';') + QStringLiteral("Uid=") + odbcBraced(sDBUserID_) + QLatin1Char(';')
+            + QStringLiteral("Pwd=") + odbcBraced(sDBPassword_) + QLatin1Char(';')
+            + QStringLiteral("ExtendedAnsiSQL=1;");
     } else if (aDBType_ == tdbSQLServer) {
         // The connection builds the FreeTDS text from these, each value in braces.
         checkBraced(QStringLiteral("SERVER"), trimText(sDBHostName_));

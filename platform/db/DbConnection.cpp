@@ -1,7 +1,10 @@
 #include "platform/db/DbConnection.h"
 
+#include "platform/core/Strings.h"
 #include "platform/db/DbError.h"
 #include "platform/db/FirebirdAttachGuard.h"
+#include "platform/db/FirebirdProbe.h"
+#include "platform/db/OdbcText.h"
 
 #include <QSqlError>
 #include <QSqlField>
@@ -102,54 +105,6 @@ DbError errorOf(const QSqlError &error, const QString &fallback)
     return DbError(fallback, 0);
 }
 
-// ODBC attribute value in braces; a "}" inside is doubled.
-QString braced(const QString &value)
-{
-    QString v = value;
-    v.replace(QLatin1Char('}'), QLatin1String("}}"));
-    return QLatin1Char('{') + v + QLatin1Char('}');
-}
-
-// The value of `key` in an ODBC style "key=value;key={value};" text; empty when missing.
-QString odbcAttribute(const QString &text, const QString &key)
-{
-    int i = 0;
-    const int n = text.size();
-    while (i < n) {
-        const int eq = text.indexOf(QLatin1Char('='), i);
-        if (eq < 0)
-            break;
-        const QString name = text.mid(i, eq - i).trimmed();
-        QString value;
-        int j = eq + 1;
-        if (j < n && text.at(j) == QLatin1Char('{')) {
-            ++j;
-            while (j < n) {
-                if (text.at(j) == QLatin1Char('}')) {
-                    if (j + 1 < n && text.at(j + 1) == QLatin1Char('}')) {
-                        value += QLatin1Char('}');
-                        j += 2;
-                        continue;
-                    }
-                    ++j;
-                    break;
-                }
-                value += text.at(j++);
-            }
-            const int semi = text.indexOf(QLatin1Char(';'), j);
-            j = semi < 0 ? n : semi + 1;
-        } else {
-            const int semi = text.indexOf(QLatin1Char(';'), j);
-            value = text.mid(j, (semi < 0 ? n : semi) - j);
-            j = semi < 0 ? n : semi + 1;
-        }
-        if (name.compare(key, Qt::CaseInsensitive) == 0)
-            return value;
-        i = j;
-    }
-    return {};
-}
-
 // The .mdb file named by an Access text (DefaultDir + Dbq), or the text itself when it is a path.
 QString accessFilePath(const QString &database)
 {
@@ -214,6 +169,46 @@ bool tcpReachable(const QString &host, int port, int timeoutMs)
     return reached;
 }
 
+QString driverName(DbKind kind)
+{
+    switch (kind) {
+    case DbKind::Firebird:
+        return QStringLiteral("QIBASE");
+    case DbKind::MySql:
+        return QStringLiteral("QMYSQL");
+    case DbKind::SqlServer:
+    case DbKind::Access:
+        return QStringLiteral("QODBC");
+    case DbKind::Unknown:
+        break;
+    }
+    throw DbError(QStringLiteral("Requested database driver was not found."), 0);
+}
+
+// The connect bound for clients that count in whole seconds, rounded up.
+int boundSeconds(int timeoutMs)
+{
+    return std::max(1, (timeoutMs + 999) / 1000);
+}
+
+// The driver option `name` set to the connect bound; none when the bound is off.
+QStringList loginTimeoutOption(const QString &name, int timeoutMs)
+{
+    if (timeoutMs <= 0)
+        return {};
+    return {QStringLiteral("%1=%2").arg(name).arg(boundSeconds(timeoutMs))};
+}
+
+// The statement's first word.
+QString firstWord(const QString &sql)
+{
+    const QString text = sql.trimmed();
+    int end = 0;
+    while (end < text.size() && text.at(end).isLetter())
+        ++end;
+    return text.left(end);
+}
+
 // Qt's Firebird driver warns on every row count asked of a statement that has none (DDL,
 // savepoints); such statements report -1 without asking.
 bool reportsRowCount(DbKind kind, const QString &sql)
@@ -225,11 +220,51 @@ bool reportsRowCount(DbKind kind, const QString &sql)
                                      QStringLiteral("ROLLBACK"), QStringLiteral("COMMIT"),    QStringLiteral("SET"),
                                      QStringLiteral("GRANT"),    QStringLiteral("REVOKE"),    QStringLiteral("COMMENT"),
                                      QStringLiteral("DECLARE")};
-    const QString text = sql.trimmed();
-    int end = 0;
-    while (end < text.size() && text.at(end).isLetter())
-        ++end;
-    return !noCount.contains(text.left(end), Qt::CaseInsensitive);
+    return !noCount.contains(firstWord(sql), Qt::CaseInsensitive);
+}
+
+// Read forward-only, Qt's Firebird driver hands out the one row of EXECUTE PROCEDURE (or of an
+// EXECUTE BLOCK without SUSPEND) again and again without end.
+bool readsForwardOnly(DbKind kind, const QString &sql)
+{
+    return kind != DbKind::Firebird || firstWord(sql).compare(QLatin1String("EXECUTE"), Qt::CaseInsensitive) != 0;
+}
+
+// The result's columns as the driver describes them.
+QList<DbColumn> columnsOf(const QSqlRecord &record, DbKind kind)
+{
+    QList<DbColumn> columns;
+    columns.reserve(record.count());
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField field = record.field(i);
+        QMetaType type = field.metaType();
+        // Qt's Firebird driver gives SMALLINT as int; its byte length tells it apart.
+        if (kind == DbKind::Firebird && type.id() == QMetaType::Int && field.length() == 2)
+            type = QMetaType(QMetaType::Short);
+        columns.append(DbColumn{field.name(), type, field.length(), field.precision()});
+    }
+    return columns;
+}
+
+QList<QList<QVariant>> fetchRows(QSqlQuery &query, int columnCount)
+{
+    QList<QList<QVariant>> rows;
+    while (query.next()) {
+        QList<QVariant> row;
+        row.reserve(columnCount);
+        for (int i = 0; i < columnCount; ++i)
+            row.append(query.value(i));
+        rows.append(std::move(row));
+    }
+    if (query.lastError().isValid())
+        throw errorOf(query.lastError(), QStringLiteral("Cannot fetch the rows."));
+    return rows;
+}
+
+bool hasOutputs(const QList<DbBinding> &bindings)
+{
+    return std::any_of(bindings.begin(), bindings.end(),
+                       [](const DbBinding &b) { return b.direction != ParamDirection::Input; });
 }
 
 QSql::ParamType paramType(ParamDirection direction)
@@ -243,6 +278,28 @@ QSql::ParamType paramType(ParamDirection direction)
         break;
     }
     return QSql::In;
+}
+
+// Output and in-out values back into their bindings. Qt's Firebird driver leaves them out of
+// the bound values and returns them as a result row instead: there a binding takes the column
+// of its name, and an output binding with no such column becomes NULL (an in-out one keeps
+// what it sent).
+void writeOutputs(DbKind kind, const QSqlQuery &query, const DbResult &result, QList<DbBinding> &bindings)
+{
+    for (DbBinding &binding : bindings) {
+        if (binding.direction == ParamDirection::Input)
+            continue;
+        if (kind != DbKind::Firebird) {
+            binding.value = query.boundValue(QLatin1Char(':') + binding.name);
+            continue;
+        }
+        const auto column = std::find_if(result.columns.begin(), result.columns.end(),
+                                         [&](const DbColumn &c) { return sameTextAZ(c.name, binding.name); });
+        if (column != result.columns.end() && !result.rows.isEmpty())
+            binding.value = result.rows.first().value(column - result.columns.begin());
+        else if (binding.direction == ParamDirection::Output)
+            binding.value = QVariant();
+    }
 }
 
 } // namespace
@@ -291,93 +348,96 @@ void QtDbConnection::connect()
 void QtDbConnection::openDatabase()
 {
     const DbKind kind = this->kind();
-    QString driver;
-    switch (kind) {
-    case DbKind::Firebird:
-        driver = QStringLiteral("QIBASE");
-        break;
-    case DbKind::MySql:
-        driver = QStringLiteral("QMYSQL");
-        break;
-    case DbKind::SqlServer:
-    case DbKind::Access:
-        driver = QStringLiteral("QODBC");
-        break;
-    case DbKind::Unknown:
-        throw DbError(QStringLiteral("Requested database driver was not found."), 0);
-    }
+    const QString driver = driverName(kind);
     if (!QSqlDatabase::isDriverAvailable(driver))
         throw DbError(QStringLiteral("Requested database driver %1 was not found.").arg(driver), 0);
 
     dropDatabase();
     db_ = QSqlDatabase::addDatabase(driver, name_);
-
-    const int timeoutMs = connectTimeoutMs();
-    const int timeoutSecs = std::max(1, (timeoutMs + 999) / 1000);
-    QStringList options;
-    switch (kind) {
-    case DbKind::Firebird: {
-        QString host;
-        int port = this->port();
-        splitFirebirdHost(hostName(), host, port);
-        if (!host.isEmpty() && timeoutMs > 0) {
-            // The driver has no connect timeout: an unreachable host would block for minutes.
-            if (!tcpReachable(host, port > 0 ? port : 3050, timeoutMs)) {
-                dropDatabase();
-                throw DbError(QStringLiteral("Unable to complete network request to host \"%1\".").arg(host), -902);
-            }
+    try {
+        QStringList options;
+        switch (kind) {
+        case DbKind::Firebird:
+            options = setUpFirebird();
+            break;
+        case DbKind::MySql:
+            options = setUpMySql();
+            break;
+        case DbKind::SqlServer:
+            options = setUpSqlServer();
+            break;
+        case DbKind::Access:
+            options = setUpAccess();
+            break;
+        case DbKind::Unknown:
+            break;
         }
-        db_.setHostName(host);
-        if (!host.isEmpty() && port > 0)
-            db_.setPort(port);
-        db_.setDatabaseName(database());
-        db_.setUserName(user());
-        db_.setPassword(password());
-        options << QStringLiteral("ISC_DPB_LC_CTYPE=UTF8");
-        break;
-    }
-    case DbKind::MySql:
-        db_.setHostName(hostName().trimmed());
-        if (port() > 0)
-            db_.setPort(port());
-        db_.setDatabaseName(database());
-        db_.setUserName(user());
-        db_.setPassword(password());
-        if (timeoutMs > 0)
-            options << QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(timeoutSecs);
-        break;
-    case DbKind::SqlServer:
-        db_.setDatabaseName(QStringLiteral("DRIVER={FreeTDS};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5;"
-                                           "TDS_Version=7.4;ClientCharset=UTF-8")
-                                .arg(braced(hostName().trimmed()), braced(QString::number(port() > 0 ? port() : 1433)),
-                                     braced(database()), braced(user()), braced(password())));
-        if (timeoutMs > 0)
-            options << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeoutSecs);
-        break;
-    case DbKind::Access: {
-        // mdbtools takes DBQ as it stands (braces would become part of the path), so a path
-        // that could end the value early is refused.
-        const QString path = accessFilePath(database());
-        if (path.contains(QLatin1Char(';'))) {
-            dropDatabase();
-            throw DbError(QStringLiteral("Invalid character in the database path."), 0);
-        }
-        db_.setDatabaseName(QStringLiteral("DRIVER=%1;DBQ=%2;").arg(braced(mdbDriverName()), path));
-        if (timeoutMs > 0)
-            options << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeoutSecs);
-        break;
-    }
-    case DbKind::Unknown:
-        break;
-    }
-    options += driverOptions(properties(), kind);
-    db_.setConnectOptions(options.join(QLatin1Char(';')));
-
-    if (!db_.open()) {
-        const DbError error = errorOf(db_.lastError(), QStringLiteral("Cannot connect to the database."));
+        options += driverOptions(properties(), kind);
+        db_.setConnectOptions(options.join(QLatin1Char(';')));
+        if (!db_.open())
+            throw errorOf(db_.lastError(), QStringLiteral("Cannot connect to the database."));
+    } catch (...) {
         dropDatabase();
-        throw error;
+        throw;
     }
+}
+
+QStringList QtDbConnection::setUpFirebird()
+{
+    QString host;
+    int port = this->port();
+    splitFirebirdHost(hostName(), host, port);
+    if (!host.isEmpty() && connectTimeoutMs() > 0)
+        requireFirebirdAnswer(host, port > 0 ? port : 3050);
+    db_.setHostName(host);
+    if (!host.isEmpty() && port > 0)
+        db_.setPort(port);
+    db_.setDatabaseName(database());
+    db_.setUserName(user());
+    db_.setPassword(password());
+    return {QStringLiteral("ISC_DPB_LC_CTYPE=UTF8")};
+}
+
+void QtDbConnection::requireFirebirdAnswer(const QString &host, int port) const
+{
+    // Qt's Firebird driver has no connect timeout: a host that never completes the TCP connect,
+    // or a server that accepts it and never answers, would block its attach for minutes.
+    const QString target = host + QLatin1Char('/') + QString::number(port) + QLatin1Char(':') + database();
+    if (!tcpReachable(host, port, connectTimeoutMs())
+        || !firebirdServerAnswers(target, user(), password(), boundSeconds(connectTimeoutMs())))
+        throw DbError(QStringLiteral("Unable to complete network request to host \"%1\".").arg(host), -902);
+}
+
+QStringList QtDbConnection::setUpMySql()
+{
+    db_.setHostName(hostName().trimmed());
+    if (port() > 0)
+        db_.setPort(port());
+    db_.setDatabaseName(database());
+    db_.setUserName(user());
+    db_.setPassword(password());
+    return loginTimeoutOption(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT"), connectTimeoutMs());
+}
+
+QStringList QtDbConnection::setUpSqlServer()
+{
+    db_.setDatabaseName(QStringLiteral("DRIVER={FreeTDS};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5;"
+                                       "TDS_Version=7.4;ClientCharset=UTF-8")
+                            .arg(odbcBraced(hostName().trimmed()),
+                                 odbcBraced(QString::number(port() > 0 ? port() : 1433)), odbcBraced(database()),
+                                 odbcBraced(user()), odbcBraced(password())));
+    return loginTimeoutOption(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT"), connectTimeoutMs());
+}
+
+QStringList QtDbConnection::setUpAccess()
+{
+    // mdbtools takes DBQ as it stands (braces would become part of the path), so a path that
+    // could end the value early is refused.
+    const QString path = accessFilePath(database());
+    if (path.contains(QLatin1Char(';')))
+        throw DbError(QStringLiteral("Invalid character in the database path."), 0);
+    db_.setDatabaseName(QStringLiteral("DRIVER=%1;DBQ=%2;").arg(odbcBraced(mdbDriverName()), path));
+    return loginTimeoutOption(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT"), connectTimeoutMs());
 }
 
 void QtDbConnection::disconnect()
@@ -447,7 +507,7 @@ DbResult QtDbConnection::execute(const QString &sql, QList<DbBinding> &bindings,
 DbResult QtDbConnection::run(const QString &sql, QList<DbBinding> &bindings, FetchMode mode)
 {
     QSqlQuery query(db_);
-    query.setForwardOnly(true);
+    query.setForwardOnly(readsForwardOnly(kind(), sql));
     bool ok = false;
     if (bindings.isEmpty()) {
         ok = query.exec(sql);
@@ -464,35 +524,14 @@ DbResult QtDbConnection::run(const QString &sql, QList<DbBinding> &bindings, Fet
 
     DbResult result;
     if (query.isSelect()) {
-        const QSqlRecord record = query.record();
-        const int count = record.count();
-        result.columns.reserve(count);
-        for (int i = 0; i < count; ++i) {
-            const QSqlField field = record.field(i);
-            QMetaType type = field.metaType();
-            // Qt's Firebird driver gives SMALLINT as int; its byte length tells it apart.
-            if (kind() == DbKind::Firebird && type.id() == QMetaType::Int && field.length() == 2)
-                type = QMetaType(QMetaType::Short);
-            result.columns.append(DbColumn{field.name(), type, field.length(), field.precision()});
-        }
-        if (mode == FetchMode::Rows) {
-            while (query.next()) {
-                QList<QVariant> row;
-                row.reserve(count);
-                for (int i = 0; i < count; ++i)
-                    row.append(query.value(i));
-                result.rows.append(std::move(row));
-            }
-            if (query.lastError().isValid())
-                throw errorOf(query.lastError(), QStringLiteral("Cannot fetch the rows."));
-        }
+        result.columns = columnsOf(query.record(), kind());
+        // Firebird's EXECUTE PROCEDURE returns its output values as the one row of a result.
+        if (mode == FetchMode::Rows || (kind() == DbKind::Firebird && hasOutputs(bindings)))
+            result.rows = fetchRows(query, static_cast<int>(result.columns.size()));
     } else if (reportsRowCount(kind(), sql)) {
         result.rowsAffected = query.numRowsAffected();
     }
-    for (DbBinding &binding : bindings) {
-        if (binding.direction != ParamDirection::Input)
-            binding.value = query.boundValue(QLatin1Char(':') + binding.name);
-    }
+    writeOutputs(kind(), query, result, bindings);
     query.finish();
     return result;
 }

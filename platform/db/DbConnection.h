@@ -89,9 +89,11 @@ public:
     const QStringList &properties() const { return properties_; }
     void setProperties(const QStringList &properties) { properties_ = properties; }
 
-    // Bound on the time a connect may take to reach a remote server (default 5000 ms). For
-    // Firebird it bounds a TCP connect to the server's port made before attaching; a server
-    // that accepts and then never answers can still block the attach itself.
+    // Bound on the time a connect may take to reach a remote server (default 5000 ms; 0 leaves
+    // it to the driver). MySQL and ODBC get it as their login timeout in whole seconds. For a
+    // remote Firebird server it bounds a TCP connect to the server's port and then a first
+    // attach made with the client's own ConnectionTimeout, before the driver attaches; a
+    // server that does not answer in time fails as unreachable (-902).
     int connectTimeoutMs() const { return connectTimeoutMs_; }
     void setConnectTimeoutMs(int ms) { connectTimeoutMs_ = ms; }
 
@@ -170,6 +172,13 @@ protected:
 
 private:
     void openDatabase();
+    // Per driver: the connection's settings into db_; returns the driver's connect options.
+    QStringList setUpFirebird();
+    QStringList setUpMySql();
+    QStringList setUpSqlServer();
+    QStringList setUpAccess();
+    // Raises -902 "Unable to complete network request ..." unless the server answers in time.
+    void requireFirebirdAnswer(const QString &host, int port) const;
     void dropDatabase();
     DbResult run(const QString &sql, QList<DbBinding> &bindings, FetchMode mode);
 

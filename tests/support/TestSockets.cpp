@@ -48,6 +48,21 @@ BlackHole::~BlackHole()
         ::close(listener_);
 }
 
+SilentListener::SilentListener()
+{
+    sockaddr_in addr;
+    bool bound = false;
+    fd_ = boundLoopbackSocket(addr, bound);
+    if (bound && ::listen(fd_, 64) == 0)
+        port_ = ntohs(addr.sin_port);
+}
+
+SilentListener::~SilentListener()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
 ClosedPort::ClosedPort()
 {
     sockaddr_in addr;

@@ -20,6 +20,22 @@ private:
     int port_ = 0;
 };
 
+// A listener on 127.0.0.1 that takes TCP connections (the kernel completes them into its
+// backlog) and never reads or answers: a server that accepts and then stays silent.
+class SilentListener
+{
+public:
+    SilentListener();
+    ~SilentListener();
+    SilentListener(const SilentListener &) = delete;
+    SilentListener &operator=(const SilentListener &) = delete;
+    int port() const { return port_; } // 0 when the socket could not be set up
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
 // A loopback port with nothing listening (bound, not listening, so nobody takes it meanwhile):
 // a connect there is refused at once.
 class ClosedPort

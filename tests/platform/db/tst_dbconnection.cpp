@@ -21,6 +21,9 @@ create table DUPS (A integer);
 commit;
 insert into DUPS values (1);
 insert into DUPS values (1);
+create table CLOSING (A integer);
+commit;
+insert into CLOSING values (1);
 commit;
 )";
 
@@ -65,8 +68,10 @@ private slots:
     void statementErrorCodes_data();
     void statementErrorCodes();
     void nestedTransactions();
+    void closingRollsBack();
     void commitFailureIsSeen();
     void koreanRoundTrip();
+    void outputParametersWrittenBack();
     void afterConnectFailureCloses();
     void missingFileIsLinkError();
     void odbcFailuresRaise();
@@ -121,7 +126,9 @@ void TestDbConnection::protocolSelectsDriver()
         QtDbConnection c;
         c.setProtocol(protocol);
         c.setDatabase(path_);
-        QVERIFY(raised([&] { c.connect(); }).code() != 12345);
+        const DbError e = raised([&] { c.connect(); });
+        QCOMPARE(e.message(), QStringLiteral("Requested database driver was not found."));
+        QCOMPARE(e.code(), 0);
         QVERIFY(!c.connected());
     }
 }
@@ -164,7 +171,9 @@ void TestDbConnection::embeddedStatements()
 
     c->disconnect();
     QVERIFY(!c->connected());
-    QVERIFY(raised([&] { c->execute(QStringLiteral("select 1 from rdb$database")); }).code() != 12345);
+    const DbError closed = raised([&] { c->execute(QStringLiteral("select 1 from rdb$database")); });
+    QCOMPARE(closed.message(), QStringLiteral("Connection is not opened yet."));
+    QCOMPARE(closed.code(), 0);
 }
 
 void TestDbConnection::statementErrorCodes_data()
@@ -226,17 +235,35 @@ void TestDbConnection::nestedTransactions()
     QCOMPARE(c->transactionDepth(), 0);
     QCOMPARE(scalar(*other, QStringLiteral("select count(*) from ITEMS")), 2);
 
-    // An outermost rollback undoes everything; closing resets the depth and rolls back.
+    // An outermost rollback undoes everything.
     c->startTransaction();
     c->execute(QStringLiteral("delete from ITEMS"));
     c->rollback();
     QCOMPARE(count(), 2);
+}
+
+void TestDbConnection::closingRollsBack()
+{
+    // A table of its own: should the close leave the transaction alive, its locks must not
+    // make the later tests wait.
+    auto c = embedded(path_);
+    c->connect();
+    const int attachment = scalar(*c, QStringLiteral("select current_connection from rdb$database"));
     c->startTransaction();
     c->startTransaction();
-    c->execute(QStringLiteral("delete from ITEMS"));
+    c->execute(QStringLiteral("delete from CLOSING"));
     c->disconnect();
     QCOMPARE(c->transactionDepth(), 0);
-    QCOMPARE(scalar(*other, QStringLiteral("select count(*) from ITEMS")), 2);
+    QVERIFY(!c->connected());
+
+    // The server keeps no transaction of the closed attachment, and the delete is undone.
+    auto other = embedded(path_);
+    other->connect();
+    QCOMPARE(
+        scalar(*other,
+               QStringLiteral("select count(*) from mon$transactions where mon$attachment_id = %1").arg(attachment)),
+        0);
+    QCOMPARE(scalar(*other, QStringLiteral("select count(*) from CLOSING")), 1);
 }
 
 void TestDbConnection::commitFailureIsSeen()
@@ -283,6 +310,31 @@ void TestDbConnection::koreanRoundTrip()
     QCOMPARE(r.rows[0][1].toInt(), int(name.size()));
 }
 
+void TestDbConnection::outputParametersWrittenBack()
+{
+    auto c = embedded(path_);
+    c->connect();
+    c->execute(QStringLiteral("create or alter procedure SCALE (QTY numeric(15,3), NAME_IN varchar(20)) "
+                              "returns (DOUBLED numeric(15,3), NAME varchar(24)) as "
+                              "begin DOUBLED = QTY * 2; NAME = NAME_IN || '!'; end"));
+    // NAME goes in and comes back changed, "doubled" only comes back (names fold A-Z), and no
+    // output carries the name NOTHING.
+    QList<DbBinding> bindings{
+        {QStringLiteral("QTY"), 1.25, ParamDirection::Input},
+        {QStringLiteral("NAME"), QStringLiteral("신라면"), ParamDirection::InputOutput},
+        {QStringLiteral("doubled"), QVariant(QMetaType(QMetaType::Double)), ParamDirection::Output},
+        {QStringLiteral("NOTHING"), 7, ParamDirection::Output}};
+    c->execute(QStringLiteral("execute procedure SCALE(:QTY, :NAME)"), bindings, DbConnection::FetchMode::NoRows);
+    QCOMPARE(bindings[0].value, QVariant(1.25));
+    QCOMPARE(bindings[1].value.toString(), QStringLiteral("신라면!"));
+    QCOMPARE(bindings[2].value.toDouble(), 2.5);
+    QVERIFY(!bindings[3].value.isValid());
+
+    // Asked for rows, the procedure gives its one row.
+    const DbResult r = c->execute(QStringLiteral("execute procedure SCALE(2, 'x')"), DbConnection::FetchMode::Rows);
+    QCOMPARE(r.rows, (QList<QList<QVariant>>{{4.0, QStringLiteral("x!")}}));
+}
+
 void TestDbConnection::afterConnectFailureCloses()
 {
     auto c = embedded(path_);
@@ -314,7 +366,12 @@ void TestDbConnection::odbcFailuresRaise()
     mssql.setConnectTimeoutMs(1000);
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(raised([&] { mssql.connect(); }).code() != 12345);
+    const DbError refused = raised([&] { mssql.connect(); });
+    QCOMPARE(refused.message(),
+             QStringLiteral("[FreeTDS][SQL Server]Unable to connect to data source [FreeTDS][SQL "
+                            "Server]Unable to connect: Adaptive Server is unavailable or does not "
+                            "exist"));
+    QCOMPARE(refused.code(), 20009);
     QVERIFY(timer.elapsed() < 10000);
     QVERIFY(!mssql.connected());
     QCOMPARE(mssql.database(), QStringLiteral("BRANCH"));
@@ -324,7 +381,9 @@ void TestDbConnection::odbcFailuresRaise()
     mdb.setDatabase(QStringLiteral("Driver={Microsoft Access Driver "
                                    "(*.mdb)};Dbq={missing.mdb};DefaultDir={%1/};Uid={Admin};Pwd={};ExtendedAnsiSQL=1;")
                         .arg(files_.folder()));
-    QVERIFY(raised([&] { mdb.connect(); }).code() != 12345);
+    const DbError missing = raised([&] { mdb.connect(); });
+    QCOMPARE(missing.message(), QStringLiteral("QODBC: Unable to connect"));
+    QCOMPARE(missing.code(), 0);
     QVERIFY(!mdb.connected());
     // mdbtools reads DBQ up to the next ";" and knows no braces: such a path is refused.
     mdb.setDatabase(QStringLiteral("Dbq={a;b.mdb};DefaultDir={/tmp/};"));
@@ -334,31 +393,38 @@ void TestDbConnection::odbcFailuresRaise()
 void TestDbConnection::connectTimeBound_data()
 {
     QTest::addColumn<bool>("hostPortForm");
-    QTest::addColumn<bool>("blackHole");
-    QTest::newRow("host/port, silent host") << true << true;
-    QTest::newRow("port property, silent host") << false << true;
-    QTest::newRow("host/port, refused") << true << false;
+    QTest::addColumn<QString>("listener");
+    QTest::addColumn<int>("boundMs");
+    QTest::newRow("host/port, host drops the connect") << true << "black hole" << 1000;
+    QTest::newRow("port property, host drops the connect") << false << "black hole" << 1000;
+    QTest::newRow("host/port, refused") << true << "refused" << 1000;
+    QTest::newRow("host/port, server accepts and never answers") << true << "silent" << 2000;
+    QTest::newRow("port property, server accepts and never answers") << false << "silent" << 2000;
 }
 
 void TestDbConnection::connectTimeBound()
 {
     QFETCH(bool, hostPortForm);
-    QFETCH(bool, blackHole);
+    QFETCH(QString, listener);
+    QFETCH(int, boundMs);
     BlackHole hole;
     ClosedPort closed;
-    const int port = blackHole ? hole.port() : closed.port();
+    SilentListener silent;
+    const int port = listener == QLatin1String("black hole") ? hole.port()
+        : listener == QLatin1String("refused")               ? closed.port()
+                                                             : silent.port();
     QVERIFY(port > 0);
 
     auto c = embedded(QStringLiteral("/db/branch.fdb"));
     c->setHostName(hostPortForm ? QStringLiteral("127.0.0.1/%1").arg(port) : QStringLiteral("127.0.0.1"));
     c->setPort(hostPortForm ? 3050 : port); // the "host/port" form wins over the property
-    c->setConnectTimeoutMs(1000);
+    c->setConnectTimeoutMs(boundMs);
     QElapsedTimer timer;
     timer.start();
     const DbError e = raised([&] { c->connect(); });
     QCOMPARE(e.code(), -902);
     QCOMPARE(e.message(), QStringLiteral("Unable to complete network request to host \"127.0.0.1\"."));
-    QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < boundMs + 1000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(!c->connected());
 }
 
@@ -388,10 +454,11 @@ void TestDbConnection::serverLostAndRestarted()
     c->connect();
     QCOMPARE(scalar(*c, QStringLiteral("select A from T")), 1);
 
-    // The same through host name and port property.
+    // The same through host name and port property, with the connect bound off (0).
     auto byPort = onServer(server, path);
     byPort->setHostName(server.host);
     byPort->setPort(server.port);
+    byPort->setConnectTimeoutMs(0);
     byPort->connect();
     QCOMPARE(scalar(*byPort, QStringLiteral("select count(*) from T")), 1);
 }

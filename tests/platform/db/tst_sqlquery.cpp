@@ -199,7 +199,9 @@ void TestSqlQuery::failures()
 
     // A statement without a result set cannot be opened.
     q.setSql(QStringLiteral("update T set S = S where ID = 0"));
-    QVERIFY(raised([&] { q.open(); }).code() != 12345);
+    const DbError noResult = raised([&] { q.open(); });
+    QCOMPARE(noResult.message(), QStringLiteral("Can not open a Resultset."));
+    QCOMPARE(noResult.code(), 0);
     QVERIFY(!q.active());
 }
 
