@@ -46,6 +46,7 @@ private slots:
     void runSqlFailures_data();
     void runSqlFailures();
     void runSqlLeftDownRaisesReconnectText();
+    void runSqlFailsAgainAfterReconnect();
     void transactionRestartedAfterReconnect_data();
     void transactionRestartedAfterReconnect();
     void commitAndRollbackReportFailure();
@@ -66,6 +67,8 @@ private slots:
     void bracesRefused_data();
     void bracesRefused();
     void sessionSettings();
+    void configuredConnectTimeout_data();
+    void configuredConnectTimeout();
 
 private:
     // A TDMT on a scripted connection, recording its waits instead of sleeping.
@@ -408,6 +411,31 @@ void TestDMBase::runSqlLeftDownRaisesReconnectText()
     QCOMPARE(waits_, QList<int>{500});
 }
 
+void TestDMBase::runSqlFailsAgainAfterReconnect()
+{
+    TDMT &dm = makeDM();
+    SqlQuery q;
+    dm.Connect();
+    conn_->events.clear();
+    const int from = log().size();
+
+    // The reconnect succeeds and the second run loses the link again: that failure is raised
+    // as it is, with no third run.
+    const QString sql = QStringLiteral("select A from T");
+    conn_->executeScript << lost(-902, QStringLiteral("first")) << lost(-902, QStringLiteral("again"));
+    const auto e = raisedBy([&] { dm.RunSQL(q, sql); });
+    QVERIFY(e);
+    QCOMPARE(e->message(), QStringLiteral("TDMT.RunSQL(1): EZSQLException:again"));
+    QCOMPARE(conn_->events,
+             (QStringList{QStringLiteral("open:select A from T;"), QStringLiteral("disconnect"),
+                          QStringLiteral("connect"), QStringLiteral("open:select A from T;")}));
+    const QList<LogEntry> entries = log().mid(from);
+    QCOMPARE(entries.last().level, QStringLiteral("ERROR"));
+    QCOMPARE(entries.last().text, QStringLiteral("TDMT.RunSQL(1): EZSQLException:again.\r\n - SQL:select A from T;."));
+    QCOMPARE(logTexts(entries).filter(QStringLiteral("Reconnect(")).size(), 1);
+    QVERIFY(!q.active());
+}
+
 void TestDMBase::transactionRestartedAfterReconnect_data()
 {
     QTest::addColumn<int>("depth");
@@ -675,7 +703,7 @@ void TestDMBase::setDBTypeKeepsAndRefuses()
     QCOMPARE(dm.DBHostName(), QString());
     QCOMPARE(dm.DBFileName(), QString());
     QVERIFY(dynamic_cast<TCommDBFirebird *>(dm.Helper()));
-    Q_UNUSED(before);
+    QVERIFY(dm.Helper() != before); // a new dialect object all the same
     QCOMPARE(dm.ConnectRetryCount(), 7);
     QVERIFY(dm.ViewDBFilenameOnError());
     QVERIFY(dm.LogSQL());
@@ -840,6 +868,30 @@ void TestDMBase::sessionSettings()
     TDMT configured(std::make_unique<FakeConnection>());
     qunsetenv("COMM_DB_CONNECTTIMEOUT");
     QCOMPARE(configured.ConnectTimeout(), 1234);
+}
+
+void TestDMBase::configuredConnectTimeout_data()
+{
+    QTest::addColumn<QByteArray>("setting");
+    QTest::addColumn<int>("ms");
+    QTest::newRow("a number") << QByteArray(" 2500 ") << 2500;
+    QTest::newRow("0 turns the bound off") << QByteArray("0") << 0;
+    QTest::newRow("negative") << QByteArray("-1000") << 5000;
+    QTest::newRow("not a number") << QByteArray("5s") << 5000;
+    QTest::newRow("empty") << QByteArray("") << 5000;
+}
+
+void TestDMBase::configuredConnectTimeout()
+{
+    QFETCH(QByteArray, setting);
+    QFETCH(int, ms);
+    qputenv("COMM_DB_CONNECTTIMEOUT", setting);
+    TDMT dm(std::make_unique<FakeConnection>());
+    qunsetenv("COMM_DB_CONNECTTIMEOUT");
+    QCOMPARE(dm.ConnectTimeout(), ms);
+    // The connection gets the same bound at every connect.
+    dm.Connect();
+    QCOMPARE(dm.GetConnection()->connectTimeoutMs(), ms);
 }
 
 QTEST_GUILESS_MAIN(TestDMBase)

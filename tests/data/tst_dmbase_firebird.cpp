@@ -1,6 +1,7 @@
 // The data module against real Firebird: embedded database files, and the private server of the
 // ctest fixture "FirebirdServer", which this test kills and restarts (it holds the fixture's
-// RESOURCE_LOCK), plus a loopback listener that never accepts for the connect-time bound.
+// RESOURCE_LOCK), plus loopback listeners that never accept or never answer for the connect
+// bound.
 
 #include "app/uDMTemp.h"
 #include "platform/core/SecretSettings.h"
@@ -26,6 +27,8 @@ private slots:
     void serverLeftDown();
     void wrongPassword();
     void connectTimeBound();
+    void lostLinkWithPendingChanges();
+    void silentBranchThenEmbedded();
 
 private:
     QList<LogEntry> log() const { return parseLog(QString::fromUtf8(env_->readTodayLog())); }
@@ -217,6 +220,99 @@ void TestDMBaseFirebird::connectTimeBound()
              QStringList{QStringLiteral("TDMT Fail Connect(0), Error:[-902]Unable to complete network request to "
                                         "host \"127.0.0.1\"..")});
     QCOMPARE(waits_, QList<int>{500});
+}
+
+void TestDMBaseFirebird::lostLinkWithPendingChanges()
+{
+    TestDatabase files;
+    TDMT dm;
+    QVERIFY(prepareRemote(dm, files));
+    SqlQuery q;
+    dm.RunSQL(q, QStringLiteral("create table T (A integer)"));
+    dm.StartTransaction();
+    dm.RunSQL(q, QStringLiteral("insert into T values (1)"));
+    QCOMPARE(dm.DMLSqlCount(), 1);
+
+    TestServers::RestartFirebirdOnExit guard;
+    QString error;
+    QVERIFY2(TestServers::killFirebird(&error), qPrintable(error));
+    QVERIFY2(TestServers::restartFirebird(&error), qPrintable(error));
+    const int from = log().size();
+
+    // The insert died with the server's transaction: running the next statement again on a new
+    // link would go on as if it had been kept, so the failure is raised at once.
+    const auto e = raisedBy([&] { dm.RunSQL(q, QStringLiteral("insert into T values (2)")); });
+    QVERIFY(e);
+    QVERIFY2(e->message().startsWith(QStringLiteral("TDMT.RunSQL(0): EZSQLException:")), qPrintable(e->message()));
+    const QStringList texts = logTexts(log().mid(from));
+    QVERIFY2(texts.filter(QStringLiteral("EZSQLException: TDMT Fail RunSQL(0), Error:[-902]")).size() == 1,
+             qPrintable(texts.join(u'\n')));
+    QVERIFY(texts.filter(QStringLiteral("Reconnect(")).isEmpty());
+    QVERIFY(texts.filter(QStringLiteral("Try Connect(")).isEmpty());
+
+    // Rolling back gives up the dead transaction; the module then works on a new link, and
+    // neither insert is in the table.
+    QVERIFY(dm.Rollback());
+    QVERIFY(!dm.InTransaction());
+    dm.RunSQL(q, QStringLiteral("select count(*) from T"));
+    QCOMPARE(TCommDB::QueryFieldAsInteger(q, 0, -1), 0);
+}
+
+void TestDMBaseFirebird::silentBranchThenEmbedded()
+{
+    // A GO over two branches: one whose server accepts and never answers, then an embedded one.
+    SilentListener silent;
+    QVERIFY(silent.port() > 0);
+    TestDatabase files;
+    const QString local = files.create(QStringLiteral("local.fdb"));
+    QVERIFY2(!local.isEmpty(), qPrintable(files.lastError()));
+    QString error;
+    QVERIFY2(TestDatabase::runScript(local,
+                                     QStringLiteral("create table T (A integer); commit; insert into T values "
+                                                    "(7); commit;"),
+                                     &error),
+             qPrintable(error));
+
+    TDMT dm;
+    dm.SetWaitFunction([this](int ms) { waits_ << ms; });
+    dm.SetConnectRetryCount(1);
+    dm.SetConnectTimeout(1000);
+    const QList<QPair<QString, QString>> branches{{QStringLiteral("127.0.0.1/%1").arg(silent.port()), "/db/x.fdb"},
+                                                  {QString(), local}};
+    QStringList failures;
+    int read = -1;
+    QElapsedTimer timer;
+    timer.start();
+    for (const auto &[host, file] : branches) {
+        dm.Disconnect();
+        dm.SetDBType(tdbFireBird);
+        dm.SetDBHostName(host);
+        dm.SetDBFileName(file);
+        dm.SetViewDBFilenameOnError(true);
+        dm.SetDatabase();
+        try {
+            dm.Connect(false, -1);
+            SqlQuery q;
+            dm.RunSQL(q, QStringLiteral("select A from T"));
+            read = TCommDB::QueryFieldAsInteger(q, 0, -1);
+        } catch (const Exception &e) {
+            failures << e.message();
+        }
+        dm.Disconnect();
+    }
+    // Two tries of at most the bound and a second each, then the embedded branch.
+    QVERIFY2(timer.elapsed() < 2 * 2000 + 2000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(
+        failures,
+        QStringList{QStringLiteral("TDMT[127.0.0.1/%1//db/x.fdb].Connect(): Connect to database.").arg(silent.port())});
+    QCOMPARE(read, 7);
+    const QStringList fails = logTexts(log()).filter(QStringLiteral(" Fail Connect("));
+    QCOMPARE(fails.size(), 2);
+    for (const QString &line : fails)
+        QVERIFY2(
+            line.endsWith(QStringLiteral("Error:[-902]Unable to complete network request to host \"127.0.0.1\"..")),
+            qPrintable(line));
+    QCOMPARE(waits_, (QList<int>{500, 500}));
 }
 
 QTEST_GUILESS_MAIN(TestDMBaseFirebird)
