@@ -402,9 +402,8 @@ void QtDbConnection::requireFirebirdAnswer(const QString &host, int port) const
 {
     // Qt's Firebird driver has no connect timeout: a host that never completes the TCP connect,
     // or a server that accepts it and never answers, would block its attach for minutes.
-    const QString target = host + QLatin1Char('/') + QString::number(port) + QLatin1Char(':') + database();
     if (!tcpReachable(host, port, connectTimeoutMs())
-        || !firebirdServerAnswers(target, user(), password(), boundSeconds(connectTimeoutMs())))
+        || !firebirdServerAnswers(host, port, user(), password(), boundSeconds(connectTimeoutMs())))
         throw DbError(QStringLiteral("Unable to complete network request to host \"%1\".").arg(host), -902);
 }
 

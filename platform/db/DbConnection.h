@@ -91,9 +91,9 @@ public:
 
     // Bound on the time a connect may take to reach a remote server (default 5000 ms; 0 leaves
     // it to the driver). MySQL and ODBC get it as their login timeout in whole seconds. For a
-    // remote Firebird server it bounds a TCP connect to the server's port and then a first
-    // attach made with the client's own ConnectionTimeout, before the driver attaches; a
-    // server that does not answer in time fails as unreachable (-902).
+    // remote Firebird server it bounds a TCP connect to the server's port and then an attach
+    // to its service manager made with the client's own ConnectionTimeout, before the driver
+    // attaches; a server that does not answer in time fails as unreachable (-902).
     int connectTimeoutMs() const { return connectTimeoutMs_; }
     void setConnectTimeoutMs(int ms) { connectTimeoutMs_ = ms; }
 

@@ -11,20 +11,20 @@ namespace {
 
 struct FirebirdClient
 {
-    decltype(&isc_attach_database) attach = nullptr;
-    decltype(&isc_detach_database) detach = nullptr;
+    decltype(&isc_service_attach) attach = nullptr;
+    decltype(&isc_service_detach) detach = nullptr;
 };
 
-// The same client library Qt's Firebird driver loads; looked up when first needed, so the
-// library comes into the process at the same moment as before.
+// The same client library Qt's Firebird driver loads, looked up when first needed, so the
+// library comes into the process at the moment it did before.
 const FirebirdClient &firebirdClient()
 {
     static const FirebirdClient client = [] {
         FirebirdClient c;
         QLibrary library(QStringLiteral("fbclient"), 2);
         if (library.load()) {
-            c.attach = reinterpret_cast<decltype(&isc_attach_database)>(library.resolve("isc_attach_database"));
-            c.detach = reinterpret_cast<decltype(&isc_detach_database)>(library.resolve("isc_detach_database"));
+            c.attach = reinterpret_cast<decltype(&isc_service_attach)>(library.resolve("isc_service_attach"));
+            c.detach = reinterpret_cast<decltype(&isc_service_detach)>(library.resolve("isc_service_detach"));
         }
         return c;
     }();
@@ -34,33 +34,35 @@ const FirebirdClient &firebirdClient()
 }
 
 // One attach parameter: tag, length byte, value (cut at 255 bytes; only an answer matters here).
-void appendParameter(QByteArray &dpb, char tag, const QByteArray &value)
+void appendParameter(QByteArray &spb, char tag, const QByteArray &value)
 {
     const QByteArray v = value.left(255);
-    dpb += tag;
-    dpb += static_cast<char>(v.size());
-    dpb += v;
+    spb += tag;
+    spb += static_cast<char>(v.size());
+    spb += v;
 }
 
 } // namespace
 
-bool firebirdServerAnswers(const QString &target, const QString &user, const QString &password, int timeoutSecs)
+bool firebirdServerAnswers(const QString &host, int port, const QString &user, const QString &password, int timeoutSecs)
 {
     const FirebirdClient &client = firebirdClient();
-    QByteArray dpb(1, static_cast<char>(isc_dpb_version1));
-    appendParameter(dpb, isc_dpb_user_name, user.toUtf8());
-    appendParameter(dpb, isc_dpb_password, password.toUtf8());
-    appendParameter(dpb, isc_dpb_config, "ConnectionTimeout=" + QByteArray::number(timeoutSecs));
+    QByteArray spb;
+    spb += static_cast<char>(isc_spb_version);
+    spb += static_cast<char>(isc_spb_current_version);
+    appendParameter(spb, isc_spb_user_name, user.toUtf8());
+    appendParameter(spb, isc_spb_password, password.toUtf8());
+    appendParameter(spb, isc_spb_config, "ConnectionTimeout=" + QByteArray::number(timeoutSecs));
 
-    const QByteArray name = target.toLocal8Bit();
+    const QByteArray service = (host + QLatin1Char('/') + QString::number(port)).toLocal8Bit() + ":service_mgr";
     ISC_STATUS_ARRAY status{};
-    isc_db_handle handle = 0;
-    client.attach(status, 0, name.constData(), &handle, static_cast<short>(dpb.size()), dpb.constData());
+    isc_svc_handle handle = 0;
+    client.attach(status, 0, service.constData(), &handle, static_cast<unsigned short>(spb.size()), spb.constData());
     if (handle) {
         ISC_STATUS_ARRAY detachStatus{};
         client.detach(detachStatus, &handle);
         return true;
     }
-    // A silent server ends the wait with "connection rejected by remote interface".
+    // A server that stays silent ends the wait with "connection rejected by remote interface".
     return status[1] != isc_connect_reject;
 }
