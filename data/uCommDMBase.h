@@ -83,9 +83,9 @@ public:
     // Titles carry "[host/database]" ("[host:database]" for SQL Server) when set.
     bool ViewDBFilenameOnError() const { return viewDBFilenameOnError_; }
     void SetViewDBFilenameOnError(bool on) { viewDBFilenameOnError_ = on; }
-    // Bound on reaching a remote server per connect try, in ms (0: the driver's own time).
-    // Default from the secret settings DB/CONNECTTIMEOUT, else 5000. A server that accepts the
-    // TCP connection and then never answers can still block longer on Firebird.
+    // Bound on reaching a remote server per connect try, in ms (0: the driver's own time), also
+    // for a server that accepts the TCP connection and never answers. Default from the secret
+    // settings DB/CONNECTTIMEOUT, else 5000.
     int ConnectTimeout() const { return nConnectTimeoutMs_; }
     void SetConnectTimeout(int ms) { nConnectTimeoutMs_ = ms; }
 
