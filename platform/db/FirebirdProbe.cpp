@@ -1,37 +1,10 @@
 #include "platform/db/FirebirdProbe.h"
 
-#include "platform/db/DbError.h"
-
 #include <QByteArray>
-#include <QLibrary>
 
 #include <ibase.h>
 
 namespace {
-
-struct FirebirdClient
-{
-    decltype(&isc_service_attach) attach = nullptr;
-    decltype(&isc_service_detach) detach = nullptr;
-};
-
-// The same client library Qt's Firebird driver loads, looked up when first needed, so the
-// library comes into the process at the moment it did before.
-const FirebirdClient &firebirdClient()
-{
-    static const FirebirdClient client = [] {
-        FirebirdClient c;
-        QLibrary library(QStringLiteral("fbclient"), 2);
-        if (library.load()) {
-            c.attach = reinterpret_cast<decltype(&isc_service_attach)>(library.resolve("isc_service_attach"));
-            c.detach = reinterpret_cast<decltype(&isc_service_detach)>(library.resolve("isc_service_detach"));
-        }
-        return c;
-    }();
-    if (!client.attach || !client.detach)
-        throw DbError(QStringLiteral("Cannot load the Firebird client library."), 0);
-    return client;
-}
 
 // One attach parameter: tag, length byte, value (cut at 255 bytes; only an answer matters here).
 void appendParameter(QByteArray &spb, char tag, const QByteArray &value)
@@ -46,7 +19,6 @@ void appendParameter(QByteArray &spb, char tag, const QByteArray &value)
 
 bool firebirdServerAnswers(const QString &host, int port, const QString &user, const QString &password, int timeoutSecs)
 {
-    const FirebirdClient &client = firebirdClient();
     QByteArray spb;
     spb += static_cast<char>(isc_spb_version);
     spb += static_cast<char>(isc_spb_current_version);
@@ -57,10 +29,11 @@ bool firebirdServerAnswers(const QString &host, int port, const QString &user, c
     const QByteArray service = (host + QLatin1Char('/') + QString::number(port)).toLocal8Bit() + ":service_mgr";
     ISC_STATUS_ARRAY status{};
     isc_svc_handle handle = 0;
-    client.attach(status, 0, service.constData(), &handle, static_cast<unsigned short>(spb.size()), spb.constData());
+    isc_service_attach(status, 0, service.constData(), &handle, static_cast<unsigned short>(spb.size()),
+                       spb.constData());
     if (handle) {
         ISC_STATUS_ARRAY detachStatus{};
-        client.detach(detachStatus, &handle);
+        isc_service_detach(detachStatus, &handle);
         return true;
     }
     // A server that stays silent ends the wait with "connection rejected by remote interface".
