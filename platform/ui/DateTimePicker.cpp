@@ -10,6 +10,7 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <cmath>
 
 namespace {
@@ -150,9 +151,8 @@ void DateTimePicker::storeValue(TDateTime value)
 void DateTimePicker::reshow()
 {
     const QDateTime shown = shownValue(value_);
-    showing_ = true;
+    const QScopedValueRollback showing(showing_, true);
     edit_->setDateTime(shown);
-    showing_ = false;
 }
 
 QDateTime DateTimePicker::zeroDateTime()
@@ -162,13 +162,14 @@ QDateTime DateTimePicker::zeroDateTime()
 
 void DateTimePicker::showFormat(const QString &qtFormat, const QString &blankText)
 {
-    showing_ = true;
-    edit_->setDisplayFormat(qtFormat.isEmpty() ? defaultQtFormat() : qtFormat);
-    edit_->setCalendarPopup(kind_ == dtkDate);
-    // The first date-time shows the special text; an empty text switches that off.
-    edit_->setMinimumDateTime(zeroDateTime());
-    edit_->setSpecialValueText(blankText);
-    showing_ = false;
+    {
+        const QScopedValueRollback showing(showing_, true);
+        edit_->setDisplayFormat(qtFormat.isEmpty() ? defaultQtFormat() : qtFormat);
+        edit_->setCalendarPopup(kind_ == dtkDate);
+        // The first date-time shows the special text; an empty text switches that off.
+        edit_->setMinimumDateTime(zeroDateTime());
+        edit_->setSpecialValueText(blankText);
+    }
     watchCalendar();
 }
 
