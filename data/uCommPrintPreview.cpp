@@ -3,6 +3,7 @@
 #include "common/uCommString.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DisabledControls.h"
+#include "platform/db/KeptRecNo.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/PageCanvas.h"
 #include "platform/ui/PrinterService.h"
@@ -38,20 +39,12 @@ Field *exactField(const DataSet &dataSet, const QString &name)
 class TCommPrintPreviewColumns::DataSetHold
 {
 public:
-    explicit DataSetHold(DataSet &dataSet) : controls_(dataSet), dataSet_(dataSet), recNo_(dataSet.recNo()) {}
-    // The record first, then (as the guard goes) the controls with one reset.
-    ~DataSetHold()
-    {
-        if (recNo_ >= 0)
-            dataSet_.setRecNo(recNo_);
-    }
-    DataSetHold(const DataSetHold &) = delete;
-    DataSetHold &operator=(const DataSetHold &) = delete;
+    explicit DataSetHold(DataSet &dataSet) : controls_(dataSet), recNo_(dataSet) {}
 
 private:
+    // Members go in reverse: the record first, then the controls with one reset.
     DisabledControls controls_;
-    DataSet &dataSet_;
-    int recNo_;
+    KeptRecNo recNo_;
 };
 
 TCommPrintPreviewColumns::TCommPrintPreviewColumns() = default;

@@ -1,8 +1,11 @@
 #include "platform/db/DbError.h"
+#include "platform/db/DisabledControls.h"
+#include "platform/db/KeptRecNo.h"
 #include "platform/db/MemTable.h"
 
 #include <QTest>
 #include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -44,11 +47,9 @@ void add(MemTable &t, const QVariant &code, const QVariant &name = QVariant(), c
 QStringList column(MemTable &t, const QString &field)
 {
     QStringList out;
-    const int keep = t.recNo();
+    const KeptRecNo keep(t);
     for (t.first(); !t.eof(); t.next())
         out << (t.fieldByName(field)->isNull() ? QStringLiteral("<null>") : t.fieldByName(field)->asString());
-    if (keep > 0)
-        t.setRecNo(keep);
     return out;
 }
 
@@ -98,6 +99,7 @@ private slots:
     void locateWithDuplicatesAndOtherFields();
     void locateWalkingRowsInOrder();
     void removeRowTheHashPointsAt();
+    void guardsRestoreCursorAndControls();
     void emptyDataSetKeepsDefinitions();
 };
 
@@ -686,6 +688,38 @@ void TestMemTable::removeRowTheHashPointsAt()
     t.remove();
     QCOMPARE(nameOf(t, QStringLiteral("K")), QStringLiteral("<none>"));
     QVERIFY(t.isEmpty());
+}
+
+// The dataset guards put the cursor and the controls back however their scope ends, and their
+// destructors never raise: a table closed inside the scope is left closed.
+void TestMemTable::guardsRestoreCursorAndControls()
+{
+    MemTable t;
+    define(t);
+    t.createDataSet();
+    for (const char *code : {"A", "B", "C"})
+        add(t, QLatin1String(code));
+    t.setRecNo(2);
+    RecordingObserver o;
+    t.addObserver(&o);
+    try {
+        const DisabledControls controls(t);
+        const KeptRecNo keep(t);
+        add(t, QStringLiteral("D"));
+        throw std::runtime_error("failed");
+    } catch (const std::runtime_error &) {}
+    QVERIFY(!t.controlsDisabled());
+    QCOMPARE(t.recordCount(), 4);
+    QCOMPARE(t.fieldByName(QStringLiteral("CODE"))->asString(), QStringLiteral("B"));
+    QCOMPARE(o.resets, 1);
+    QCOMPARE(o.perRow(), 0);
+
+    {
+        const KeptRecNo keep(t);
+        t.close();
+    }
+    QVERIFY(!t.active());
+    t.removeObserver(&o);
 }
 
 void TestMemTable::emptyDataSetKeepsDefinitions()
