@@ -6,6 +6,7 @@
 #include "platform/db/FirebirdProbe.h"
 #include "platform/db/OdbcText.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -336,13 +337,11 @@ void QtDbConnection::connect()
         const FirebirdAttachGuard keepSignals(kind());
         openDatabase();
     }
-    try {
-        for (const QString &statement : afterConnectStatements())
-            execute(statement);
-    } catch (...) {
-        disconnect();
-        throw;
-    }
+    // A statement that fails right after the attach leaves the connection closed.
+    auto closeOnFailure = qScopeGuard([this] { disconnect(); });
+    for (const QString &statement : afterConnectStatements())
+        execute(statement);
+    closeOnFailure.dismiss();
 }
 
 void QtDbConnection::openDatabase()
@@ -354,32 +353,30 @@ void QtDbConnection::openDatabase()
 
     dropDatabase();
     db_ = QSqlDatabase::addDatabase(driver, name_);
-    try {
-        QStringList options;
-        switch (kind) {
-        case DbKind::Firebird:
-            options = setUpFirebird();
-            break;
-        case DbKind::MySql:
-            options = setUpMySql();
-            break;
-        case DbKind::SqlServer:
-            options = setUpSqlServer();
-            break;
-        case DbKind::Access:
-            options = setUpAccess();
-            break;
-        case DbKind::Unknown:
-            break;
-        }
-        options += driverOptions(properties(), kind);
-        db_.setConnectOptions(options.join(QLatin1Char(';')));
-        if (!db_.open())
-            throw errorOf(db_.lastError(), QStringLiteral("Cannot connect to the database."));
-    } catch (...) {
-        dropDatabase();
-        throw;
+    // A setup or an open that fails leaves no half-made connection behind.
+    auto dropOnFailure = qScopeGuard([this] { dropDatabase(); });
+    QStringList options;
+    switch (kind) {
+    case DbKind::Firebird:
+        options = setUpFirebird();
+        break;
+    case DbKind::MySql:
+        options = setUpMySql();
+        break;
+    case DbKind::SqlServer:
+        options = setUpSqlServer();
+        break;
+    case DbKind::Access:
+        options = setUpAccess();
+        break;
+    case DbKind::Unknown:
+        break;
     }
+    options += driverOptions(properties(), kind);
+    db_.setConnectOptions(options.join(QLatin1Char(';')));
+    if (!db_.open())
+        throw errorOf(db_.lastError(), QStringLiteral("Cannot connect to the database."));
+    dropOnFailure.dismiss();
 }
 
 QStringList QtDbConnection::setUpFirebird()
@@ -493,14 +490,11 @@ DbResult QtDbConnection::execute(const QString &sql, QList<DbBinding> &bindings,
     // (a unique index over duplicates, a deferred constraint) is seen, and no read transaction
     // stays open after a query.
     beginTransaction();
-    try {
-        DbResult result = run(sql, bindings, mode);
-        commitTransaction();
-        return result;
-    } catch (...) {
-        db_.rollback();
-        throw;
-    }
+    auto rollBackOnFailure = qScopeGuard([this] { db_.rollback(); });
+    DbResult result = run(sql, bindings, mode);
+    commitTransaction();
+    rollBackOnFailure.dismiss();
+    return result;
 }
 
 DbResult QtDbConnection::run(const QString &sql, QList<DbBinding> &bindings, FetchMode mode)
