@@ -102,15 +102,6 @@ DecimalDigits roundExact(double value, bool fixed, int count)
     return number;
 }
 
-QChar decimalSeparator()
-{
-    return formatSettings().decimalSeparator;
-}
-QChar thousandSeparator()
-{
-    return formatSettings().thousandSeparator;
-}
-
 QString nonFinite(double value)
 {
     if (std::isnan(value))
@@ -233,14 +224,14 @@ bool hasDigitPlaceholders(const Section &section)
 // Writes the digits into the section's layout. Integer digits beyond the placeholders go to the
 // first one; grouping counts digit positions from the right.
 QString render(const Section &section, const std::string &intDigits, const std::string &fracDigits, int fracShown,
-               const QString &exponentText)
+               const QString &exponentText, const FormatSettings &settings)
 {
     QString out;
     const int intLen = static_cast<int>(intDigits.size());
     auto putIntDigit = [&](int position) {
         out += QChar(char16_t(intDigits[static_cast<std::size_t>(intLen - 1 - position)]));
         if (section.thousands && position > 0 && position % 3 == 0)
-            out += thousandSeparator();
+            out += settings.displayThousandSeparator;
     };
     bool intWritten = false;
     for (const Token &token : section.tokens) {
@@ -267,7 +258,7 @@ QString render(const Section &section, const std::string &intDigits, const std::
                 intWritten = true;
             }
             if (fracShown > 0)
-                out += decimalSeparator();
+                out += settings.displayDecimalSeparator;
             break;
         case Token::FracDigit:
             if (token.index < fracShown)
@@ -290,7 +281,7 @@ int fractionShown(const Section &section, const std::string &fracDigits)
 }
 
 // Formats |value| with one section; false when a non-zero value rounds to zero in it.
-bool formatFixed(const Section &section, double value, QString &out)
+bool formatFixed(const Section &section, double value, const FormatSettings &settings, QString &out)
 {
     const DecimalDigits number = roundDecimals(value, section.fracCount);
     if (number.isZero() && value != 0)
@@ -300,11 +291,11 @@ bool formatFixed(const Section &section, double value, QString &out)
     splitDigits(number, section.fracCount, intDigits, fracDigits);
     if (static_cast<int>(intDigits.size()) < section.forcedInt)
         intDigits.insert(0, static_cast<std::size_t>(section.forcedInt) - intDigits.size(), '0');
-    out = render(section, intDigits, fracDigits, fractionShown(section, fracDigits), {});
+    out = render(section, intDigits, fracDigits, fractionShown(section, fracDigits), {}, settings);
     return true;
 }
 
-QString formatScientific(const Section &section, double value)
+QString formatScientific(const Section &section, double value, const FormatSettings &settings)
 {
     const int significant = std::max(section.intCount + section.fracCount, 1);
     const DecimalDigits number = roundSignificant(value, significant);
@@ -328,18 +319,18 @@ QString formatScientific(const Section &section, double value)
     else if (section.exponentSignAlways)
         exponentText += u'+';
     exponentText += QString::number(std::abs(exponent)).rightJustified(std::max(section.exponentDigits, 1), u'0');
-    return render(section, intDigits, fracDigits, fractionShown(section, fracDigits), exponentText);
+    return render(section, intDigits, fracDigits, fractionShown(section, fracDigits), exponentText, settings);
 }
 
-QString formatWithSection(const Section &section, double magnitude, bool &roundedToZero)
+QString formatWithSection(const Section &section, double magnitude, const FormatSettings &settings, bool &roundedToZero)
 {
     roundedToZero = false;
     if (!hasDigitPlaceholders(section))
-        return render(section, {}, {}, 0, {});
+        return render(section, {}, {}, 0, {}, settings);
     if (section.scientific)
-        return formatScientific(section, magnitude);
+        return formatScientific(section, magnitude, settings);
     QString out;
-    roundedToZero = !formatFixed(section, magnitude, out);
+    roundedToZero = !formatFixed(section, magnitude, settings, out);
     return out;
 }
 
@@ -377,7 +368,10 @@ void splitDigits(const DecimalDigits &number, int decimals, std::string &integer
     fractionDigits.resize(static_cast<std::size_t>(std::max(decimals, 0)), '0');
 }
 
-QString FloatToStrPrec(double value, int precision)
+namespace {
+
+// The general format with `precision` significant digits and the decimal separator given.
+QString generalFormat(double value, int precision, const QString &decimal)
 {
     if (!std::isfinite(value))
         return nonFinite(value);
@@ -394,16 +388,23 @@ QString FloatToStrPrec(double value, int precision)
     if (e > precision || e < -3) {
         out += digits.at(0);
         if (digits.size() > 1)
-            out += decimalSeparator() + digits.mid(1);
+            out += decimal + digits.mid(1);
         out += u'E' + QString::number(e - 1);
     } else if (e <= 0) {
-        out += u'0' + QString(decimalSeparator()) + QString(-e, u'0') + digits;
+        out += u'0' + decimal + QString(-e, u'0') + digits;
     } else if (digits.size() <= e) {
         out += digits + QString(e - digits.size(), u'0');
     } else {
-        out += digits.left(e) + decimalSeparator() + digits.mid(e);
+        out += digits.left(e) + decimal + digits.mid(e);
     }
     return out;
+}
+
+} // namespace
+
+QString FloatToStrPrec(double value, int precision)
+{
+    return generalFormat(value, precision, formatSettings().decimalSeparator);
 }
 
 QString FloatToStr(double value)
@@ -413,10 +414,17 @@ QString FloatToStr(double value)
 
 QString FormatFloat(const QString &pattern, double value)
 {
+    return FormatFloat(pattern, value, formatSettings());
+}
+
+QString FormatFloat(const QString &pattern, double value, const FormatSettings &settings)
+{
+    // What no pattern lays out takes the general format, still with the display separator.
+    const auto general = [&settings](double v) { return generalFormat(v, 15, settings.displayDecimalSeparator); };
     if (!std::isfinite(value))
         return nonFinite(value);
     if (pattern.isEmpty())
-        return FloatToStr(value);
+        return general(value);
 
     const std::vector<QString> sections = splitSections(pattern);
     auto usable = [&sections](std::size_t i) { return i < sections.size() && !sections[i].isEmpty(); };
@@ -426,20 +434,20 @@ QString FormatFloat(const QString &pattern, double value)
     if (!usable(index))
         index = 0;
     if (!usable(index))
-        return FloatToStr(value);
+        return general(value);
 
     const Section section = parseSection(sections[index]);
     // Past 18 integer digits a double has no digits left to lay out in a fixed pattern; a
     // scientific one shifts them into the exponent at any magnitude.
     if (!section.scientific && std::fabs(value) >= 1e18)
-        return FloatToStr(value);
+        return general(value);
     bool roundedToZero = false;
-    QString out = formatWithSection(section, std::fabs(value), roundedToZero);
+    QString out = formatWithSection(section, std::fabs(value), settings, roundedToZero);
     if (roundedToZero) {
         // Too small for the section's decimals: shown as a zero is, without a sign.
         if (!usable(zeroIndex))
-            return FloatToStr(0);
-        return formatWithSection(parseSection(sections[zeroIndex]), 0.0, roundedToZero);
+            return general(0);
+        return formatWithSection(parseSection(sections[zeroIndex]), 0.0, settings, roundedToZero);
     }
     if (value < 0 && index == 0)
         out.prepend(u'-');

@@ -3,6 +3,8 @@
 #include <QString>
 #include <string>
 
+struct FormatSettings;
+
 // Delphi-compatible number pattern formatting. A pattern has up to three sections separated by
 // ";" (positive; negative; zero). In a section "0" is a digit always shown, "#" a digit shown
 // only when significant, the first "." places the decimal separator, a "," anywhere turns on
@@ -13,9 +15,13 @@
 // magnitudes of 1E18 and above in a section without an exponent use the general format of
 // FloatToStr (a scientific section applies up to the largest double). A value that rounds to
 // zero at the section's decimals is shown as zero. Rounding is half away from zero on the
-// exact decimal value of the double. Separators come from formatSettings().
+// exact decimal value of the double. FormatFloat is for display: its separators are the
+// display separators of the settings (formatSettings() unless given), the locale's once the
+// regional settings are made.
 QString FormatFloat(const QString &pattern, double value);
+QString FormatFloat(const QString &pattern, double value, const FormatSettings &settings);
 
+// Texts that are read back: the conversion decimal separator of formatSettings().
 // General format with 15 significant digits: 0.1 -> "0.1", 1e20 -> "1E20", 1.5e-7 -> "1.5E-7".
 QString FloatToStr(double value);
 // General format with `precision` significant digits (clamped to 1..18): plain notation while

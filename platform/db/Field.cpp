@@ -418,6 +418,6 @@ QString Field::editTextFor(const QVariant &v) const
     if (isNullValue(v))
         return QString();
     if (!editFormat_.isEmpty() && isNumericFieldType(type_) && (isFloatVariant(v) || isIntegerVariant(v)))
-        return FormatFloat(editFormat_, v.toDouble());
+        return FormatFloat(editFormat_, v.toDouble(), formatSettings().forReadingBack());
     return valueToString(v);
 }

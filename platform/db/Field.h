@@ -80,8 +80,9 @@ public:
     // The pattern of the text a cell editor starts with (numbers only); "" = plain text.
     const QString &editFormat() const { return editFormat_; }
     void setEditFormat(const QString &format) { editFormat_ = format; }
-    // The text a cell editor starts with: numbers through FormatFloat(editFormat) when set,
-    // else the plain text of the value; "" for null.
+    // The text a cell editor starts with: numbers through FormatFloat(editFormat) when set, with
+    // the conversion separators (the text is read back), else the plain text of the value; ""
+    // for null.
     QString editTextFor(const QVariant &value) const;
     // The caption a grid column takes by default; the field name when never set.
     QString displayLabel() const { return displayLabel_.isEmpty() ? name_ : displayLabel_; }

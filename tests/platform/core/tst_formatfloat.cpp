@@ -23,7 +23,7 @@ private slots:
     void patterns();
     void floatToStr_data();
     void floatToStr();
-    void swappedSeparators();
+    void displayAndConversionSeparators();
     void roundingHelpers();
 };
 
@@ -188,21 +188,37 @@ void TestFormatFloat::floatToStr()
     QCOMPARE(FloatToStr(value), expected);
 }
 
-void TestFormatFloat::swappedSeparators()
+void TestFormatFloat::displayAndConversionSeparators()
 {
     {
         SettingsGuard guard;
-        formatSettings().decimalSeparator = u',';
-        formatSettings().thousandSeparator = u'.';
+        formatSettings().displayDecimalSeparator = QStringLiteral(",");
+        formatSettings().displayThousandSeparator = QStringLiteral(".");
         QCOMPARE(FormatFloat("#,##0.00", 1234567.5), QStringLiteral("1.234.567,50"));
         // Pattern characters keep their meaning; only the output changes.
         QCOMPARE(FormatFloat("#,###.####", -1234.25), QStringLiteral("-1.234,25"));
         QCOMPARE(FormatFloat("0.00E+00", 1234.5), QStringLiteral("1,23E+03"));
+        // What no pattern lays out is shown with the display separator too.
         QCOMPARE(FormatFloat("", 0.5), QStringLiteral("0,5"));
-        QCOMPARE(FloatToStr(1.5e-7), QStringLiteral("1,5E-7"));
+        QCOMPARE(FormatFloat("#,##0.0", 1.5e20), QStringLiteral("1,5E20"));
+        // Texts read back keep the conversion separators.
+        QCOMPARE(FloatToStr(1.5e-7), QStringLiteral("1.5E-7"));
+        QCOMPARE(FormatFloat("#,##0.00", 1234.5, formatSettings().forReadingBack()), QStringLiteral("1,234.50"));
+
+        // A locale's separator may be longer than one character; given settings win.
+        FormatSettings given;
+        given.displayThousandSeparator = QStringLiteral("\u202F");
+        given.displayDecimalSeparator = QStringLiteral("<>");
+        QCOMPARE(FormatFloat("#,##0.0", -1234567.25, given), QStringLiteral("-1\u202F234\u202F567<>3"));
     }
-    QCOMPARE(formatSettings().decimalSeparator, QChar(u'.'));
     QCOMPARE(FormatFloat("#,##0.00", 1234567.5), QStringLiteral("1,234,567.50"));
+    {
+        SettingsGuard guard;
+        formatSettings().decimalSeparator = u',';
+        formatSettings().thousandSeparator = u'.';
+        QCOMPARE(FloatToStr(1.5e-7), QStringLiteral("1,5E-7"));
+        QCOMPARE(FormatFloat("#,##0.00", 1234567.5), QStringLiteral("1,234,567.50"));
+    }
 }
 
 void TestFormatFloat::roundingHelpers()
