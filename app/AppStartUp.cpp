@@ -6,6 +6,7 @@
 #include "common/uCommMessages.h"
 #include "common/uCommNumberScale.h"
 #include "common/uCommObjectSlots.h"
+#include "common/uCommRegionalSettings.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/StartUp.h"
 #include "platform/ui/Application.h"
@@ -15,12 +16,13 @@ void appStartUp(StartUp &startUp)
 {
     // One line per unit that owns a global object. Every later global may log while it starts,
     // so the logger comes first.
-    startUpCommLogger(startUp);      // 1 CommLogger
-    startUpCommObjectSlots(startUp); // 2 CommObjectSlots
-    startUpCommMessages(startUp);    // 3 CommMsg
-    startUpCommNumberScale(startUp); // 4 CommNumberScale
-    startUpCommCrypto(startUp);      // 7 CommCrypto
-    startUpConfig(startUp);          // 8 ConfigIni
+    startUpCommLogger(startUp);           // 1 CommLogger
+    startUpCommObjectSlots(startUp);      // 2 CommObjectSlots
+    startUpCommMessages(startUp);         // 3 CommMsg
+    startUpCommNumberScale(startUp);      // 4 CommNumberScale
+    startUpCommRegionalSettings(startUp); // 5 CommRegionalSettings, freed after all the others
+    startUpCommCrypto(startUp);           // 7 CommCrypto
+    startUpConfig(startUp);               // 8 ConfigIni
 }
 
 void showEscapedException(const QString &, const QString &message)

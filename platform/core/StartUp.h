@@ -23,6 +23,40 @@ public:
     template <typename T, typename Make>
     void create(T *&global, const QString &failureText, Make make)
     {
+        steps_.push_back(made(global, failureText, make));
+    }
+
+    // The same for a global the application object owns: it outlives every other global and
+    // work registered here, and is freed after them all (in reverse order among its kind).
+    template <typename T, typename Make>
+    void createFreedLast(T *&global, const QString &failureText, Make make)
+    {
+        lastSteps_.push_back(made(global, failureText, make));
+    }
+
+    // Registers work to run at shutdown, in reverse order with the globals.
+    void atShutDown(std::function<void()> work) { steps_.push_back(std::move(work)); }
+
+    // Frees everything in reverse order of creation, the globals made by createFreedLast()
+    // after the others; safe to call twice.
+    void shutDown()
+    {
+        for (auto *steps : {&steps_, &lastSteps_}) {
+            while (!steps->empty()) {
+                auto step = std::move(steps->back());
+                steps->pop_back();
+                step();
+            }
+        }
+    }
+
+private:
+    using Step = std::function<void()>;
+
+    // Builds the object and sets the global; the step returned clears the global, then frees it.
+    template <typename T, typename Make>
+    static Step made(T *&global, const QString &failureText, Make &make)
+    {
         std::shared_ptr<T> object;
         try {
             object = std::shared_ptr<T>(make());
@@ -32,25 +66,12 @@ public:
         if (!object)
             throw Exception(failureText);
         global = object.get();
-        steps_.push_back([&global, object]() mutable {
+        return [&global, object]() mutable {
             global = nullptr;
             object.reset();
-        });
+        };
     }
 
-    // Registers work to run at shutdown, in reverse order with the globals.
-    void atShutDown(std::function<void()> work) { steps_.push_back(std::move(work)); }
-
-    // Frees everything in reverse order of creation; safe to call twice.
-    void shutDown()
-    {
-        while (!steps_.empty()) {
-            auto step = std::move(steps_.back());
-            steps_.pop_back();
-            step();
-        }
-    }
-
-private:
-    std::vector<std::function<void()>> steps_;
+    std::vector<Step> steps_;
+    std::vector<Step> lastSteps_;
 };

@@ -2,6 +2,9 @@
 #include "app/uDMTemp.h"
 #include "app/ufGoodsStockList.h"
 #include "app/ufKavro2012BranchViewerMain.h"
+#include "common/uCommString.h"
+#include "data/uCommDB.h"
+#include "platform/core/DateTime.h"
 #include "platform/core/SecretSettings.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -47,6 +50,8 @@ private slots:
     void merge();
     void displayFormat_data();
     void displayFormat();
+    void onlyDisplayFollowsTheLocale_data();
+    void onlyDisplayFollowsTheLocale();
     void lookBeforeGO();
     void goEndToEnd_data();
     void goEndToEnd();
@@ -397,6 +402,48 @@ void TestGoodsStockList::displayFormat()
     table.post();
     // The branch column and the sum column alike, as the grid shows them.
     QCOMPARE(shownRows(form).value(QStringLiteral("1")).mid(1), (QStringList{shown, shown}));
+}
+
+void TestGoodsStockList::onlyDisplayFollowsTheLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << QStringList{"1.234,5", "-1.234.567"};
+    QTest::newRow("ko_KR") << QLocale(QLocale::Korean, QLocale::SouthKorea) << QStringList{"1,234.5", "-1,234,567"};
+    QTest::newRow("C") << QLocale::c() << QStringList{"1,234.5", "-1,234,567"};
+}
+
+void TestGoodsStockList::onlyDisplayFollowsTheLocale()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QStringList, shown);
+    // The program started again under the locale.
+    dmt_.reset();
+    env_.reset();
+    env_ = std::make_unique<TestEnvironment>(QStringLiteral("Kavro2012BranchViewer"), locale);
+    dmt_ = std::make_unique<ScopedDMT>();
+    QVERIFY(QDir().mkpath(env_->baseDir() + "INI"));
+    writeIni("m", {seoul()});
+    TfGoodsStockList form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    MemTable &table = form.memReport();
+    table.append();
+    table.fieldByName(QStringLiteral("CODE"))->setAsString(QStringLiteral("1"));
+    table.fieldByName(QStringLiteral("CURR1"))->setAsFloat(1234.5);
+    table.fieldByName(QStringLiteral("CURR2"))->setAsFloat(-1234567);
+    table.post();
+    QCOMPARE(shownRows(form).value(QStringLiteral("1")).mid(1), shown);
+
+    // Texts read back and dates in SQL never follow it.
+    Field *curr1 = table.fieldByName(QStringLiteral("CURR1"));
+    QCOMPARE(curr1->asString(), QStringLiteral("1234.5"));
+    curr1->setEditFormat(QStringLiteral("#,##0.00"));
+    QCOMPARE(curr1->editTextFor(1234.5), QStringLiteral("1,234.50"));
+    QCOMPARE(CleanStrToFloatDef(QStringLiteral("1.5"), 0), 1.5);
+    QCOMPARE(DMT->Helper()->ToDateTimeQuotedString(encodeDateTime(2024, 3, 5, 13, 4, 5, 0)),
+             QStringLiteral("'2024-03-05 13:04:05'"));
 }
 
 // ---- the form before GO ------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "common/uCommMessages.h"
 #include "common/uCommNumberScale.h"
 #include "common/uCommObjectSlots.h"
+#include "common/uCommRegionalSettings.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/StartUp.h"
 #include "platform/ui/Application.h"
@@ -31,6 +32,15 @@ Global *First = nullptr;
 Global *Second = nullptr;
 Global *Third = nullptr;
 
+// Which of the globals are set at a moment of the shutdown.
+void recordGlobals(const QString &moment)
+{
+    const auto state = [](const void *global) { return global ? QStringLiteral("set") : QStringLiteral("null"); };
+    events.append(moment
+                  + QStringLiteral(": logger %1, catalogue %2, number scale %3, regional settings %4")
+                        .arg(state(CommLogger), state(CommMsg), state(CommNumberScale), state(CommRegionalSettings)));
+}
+
 // Frees itself through the logger, to show the logger outlives the slot table.
 struct LogsWhenFreed
 {
@@ -41,16 +51,11 @@ struct LogsWhenFreed
     }
 };
 
-// Records which globals are still set when the slot table frees it: the globals made after the
-// slots are gone by then, the ones made before still run.
+// Records the globals when the slot table frees it: the globals made after the slots are gone
+// by then, the ones made before still run, and the regional settings outlive them all.
 struct SeesGlobalsWhenFreed
 {
-    ~SeesGlobalsWhenFreed()
-    {
-        events.append(
-            QStringLiteral("logger %1, catalogue %2, number scale %3")
-                .arg(CommLogger ? "set" : "null", CommMsg ? "set" : "null", CommNumberScale ? "set" : "null"));
-    }
+    ~SeesGlobalsWhenFreed() { recordGlobals(QStringLiteral("slots")); }
 };
 
 // An event handler that fails.
@@ -136,10 +141,14 @@ void TestStartUp::applicationGlobals()
     QVERIFY(!CommLogger && !CommObjectSlots);
     {
         StartUp startUp;
+        // Work registered first runs after every global except the regional settings is gone.
+        startUp.atShutDown([] { recordGlobals(QStringLiteral("end")); });
         appStartUp(startUp);
         QVERIFY(CommLogger);
         QVERIFY(CommObjectSlots);
         QVERIFY(CommNumberScale);
+        QVERIFY(CommRegionalSettings);
+        QCOMPARE(CommRegionalSettings->GetCurrentFormatPrecision(fsRate), 2);
         for (int i = 0; i < TCommObjectSlots::SlotCount; ++i)
             QVERIFY(CommObjectSlots->isEmpty(i));
         QCOMPARE(CommLogger->LogPath(), AppPaths::withSlash(dir.path()) + "LOG/");
@@ -147,9 +156,11 @@ void TestStartUp::applicationGlobals()
         CommObjectSlots->put(3, std::make_unique<LogsWhenFreed>());
         CommObjectSlots->put(4, std::make_unique<SeesGlobalsWhenFreed>());
         startUp.shutDown();
-        QVERIFY(!CommLogger && !CommObjectSlots && !CommMsg && !CommNumberScale);
+        QVERIFY(!CommLogger && !CommObjectSlots && !CommMsg && !CommNumberScale && !CommRegionalSettings);
     }
-    QCOMPARE(events, QStringList{"logger set, catalogue null, number scale null"});
+    QCOMPARE(events,
+             (QStringList{"slots: logger set, catalogue null, number scale null, regional settings set",
+                          "end: logger null, catalogue null, number scale null, regional settings set"}));
     // The slot table went first, while the logger still ran.
     QFile log(AppPaths::withSlash(dir.path()) + "LOG/Kavro2012BranchViewer_" + TestEnvironment::today() + ".log");
     QVERIFY(log.open(QIODevice::ReadOnly));

@@ -4,15 +4,17 @@
 #include "app/uDMTemp.h"
 #include "common/uCommLogger.h"
 #include "platform/core/AppPaths.h"
+#include "platform/core/SystemLocale.h"
 
 #include <QDate>
 #include <QFile>
 #include <QScopeGuard>
 
-TestEnvironment::TestEnvironment(const QString &programName) : programName_(programName)
+TestEnvironment::TestEnvironment(const QString &programName, const QLocale &locale) : programName_(programName)
 {
     AppPaths::setBaseDir(dir_.path());
     AppPaths::setProgramName(programName_);
+    SystemLocale::setLocale(locale);
     // A constructor that fails runs no destructor: what was made so far is undone here.
     auto undo = qScopeGuard([this] { tearDown(); });
     appStartUp(startUp_);
@@ -32,6 +34,7 @@ void TestEnvironment::tearDown()
     // after, in reverse order of declaration.
     startUp_.shutDown();
     dataModule_.reset();
+    SystemLocale::reset();
     AppPaths::setProgramName(QString());
     AppPaths::setBaseDir(QString());
 }

@@ -4,6 +4,7 @@
 #include "platform/ui/DialogService.h"
 
 #include <QByteArray>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -23,7 +24,10 @@ class ScopedDMT;
 class TestEnvironment
 {
 public:
-    explicit TestEnvironment(const QString &programName = QStringLiteral("Kavro2012BranchViewer"));
+    // The locale source is set to `locale` for the environment's life (the display separators
+    // and short date follow it), so no test depends on the machine's LANG.
+    explicit TestEnvironment(const QString &programName = QStringLiteral("Kavro2012BranchViewer"),
+                             const QLocale &locale = QLocale::c());
     ~TestEnvironment();
     TestEnvironment(const TestEnvironment &) = delete;
     TestEnvironment &operator=(const TestEnvironment &) = delete;
