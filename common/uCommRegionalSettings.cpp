@@ -8,6 +8,7 @@
 #include "platform/core/SystemLocale.h"
 #include "platform/core/TextCodec.h"
 #include "platform/db/Field.h"
+#include "platform/ui/CurrencyEdit.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -527,6 +528,28 @@ void TCommRegionalSettings::SetDBFieldFormat_0(ECommFormatSourceType srcType, Fi
     } else if (FormatSourceType_IsDateTime(srcType) && isDateTimeField(fld)) {
         fld->setDisplayFormat(GetDisplayFormat_0(srcType, fillZeroPrec, fillIfZero));
     }
+}
+
+void TCommRegionalSettings::SetCurrencyFormat(CurrencyEdit *edit, std::int16_t nPrecision,
+                                              ECommFormatFillZeroType fillZeroPrec,
+                                              ECommFormatFillZeroType fillIfZero) const
+{
+    if (fillZeroPrec == ffzDefault)
+        throw Exception(fillZeroPrecError("SetCurrencyFormat"));
+    if (!edit)
+        return;
+    edit->setDecimalPlaces(nPrecision);
+    edit->setDisplayFormat(GetDisplayFormat_0(nPrecision, fillZeroPrec, fillIfZero));
+}
+
+void TCommRegionalSettings::SetCurrencyFormat(ECommFormatSourceType srcType, CurrencyEdit *edit, bool addSymbol,
+                                              ECommFormatFillZeroType fillZeroPrec,
+                                              ECommFormatFillZeroType fillIfZero) const
+{
+    if (!edit || !isNumericKind(srcType))
+        return;
+    edit->setDecimalPlaces(GetCurrentFormatPrecision(srcType));
+    edit->setDisplayFormat(GetCurrencyFormat(srcType, addSymbol, fillZeroPrec, fillIfZero));
 }
 
 double TCommRegionalSettings::AdjustValue(ECommFormatSourceType srcType, double val) const

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+class CurrencyEdit;
 class Field;
 class StartUp;
 
@@ -146,6 +147,15 @@ public:
                             ECommFormatFillZeroType fillIfZero) const;
     void SetDBFieldFormat_0(ECommFormatSourceType srcType, Field *fld, ECommFormatFillZeroType fillZeroPrec,
                             ECommFormatFillZeroType fillIfZero) const;
+
+    // On a currency or calculator edit: the decimal places, then the display pattern
+    // (GetDisplayFormat_0, no symbol). Raises on ffzDefault before touching the edit.
+    void SetCurrencyFormat(CurrencyEdit *edit, std::int16_t nPrecision, ECommFormatFillZeroType fillZeroPrec,
+                           ECommFormatFillZeroType fillIfZero) const;
+    // Kinds 0 to 9: the kind's precision and currency pattern (a symbol only when addSymbol is
+    // set and the kind has one); other kinds leave the edit alone.
+    void SetCurrencyFormat(ECommFormatSourceType srcType, CurrencyEdit *edit, bool addSymbol,
+                           ECommFormatFillZeroType fillZeroPrec, ECommFormatFillZeroType fillIfZero) const;
 
     // The value rounded to the kind's precision, halves toward plus infinity (-2.5 -> -2),
     // in 64-bit-mantissa arithmetic; kinds 10 and above return it unchanged.

@@ -2,6 +2,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/db/MemTable.h"
+#include "platform/ui/CurrencyEdit.h"
 #include "tests/support/TestCodePage.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -54,6 +55,7 @@ private slots:
     void adjustValue();
 
     void fieldAppliers();
+    void currencyEditAppliers();
     void formatFloatByKindFollowsTheLocale();
 
     void localeValues_data();
@@ -298,6 +300,39 @@ void TestCommRegionalSettings::fieldAppliers()
     // The raising form touches nothing.
     QVERIFY_THROWS_EXCEPTION(Exception, rs.SetDBFieldFormat_0(amount, 1, ffzDefault, ffzDefault));
     QCOMPARE(formats(amount), QStringLiteral("#,##0.000|###0.000"));
+}
+
+void TestCommRegionalSettings::currencyEditAppliers()
+{
+    TestEnvironment env(QStringLiteral("Kavro2012BranchViewer"), QLocale(QLocale::Korean, QLocale::SouthKorea));
+    TCommRegionalSettings &rs = *CommRegionalSettings;
+    CurrencyEdit edit;
+    edit.setValue(-1234.5);
+    rs.SetCurrencyFormat(&edit, 3, ffzFillZero, ffzDefault);
+    QCOMPARE(edit.decimalPlaces(), 3);
+    QCOMPARE(edit.displayFormat(), QStringLiteral("#,##0.000"));
+    QCOMPARE(edit.displayText(), QStringLiteral("-1,234.500"));
+
+    // By kind: the kind's precision, a symbol where the kind has one.
+    rs.SetCurrencyFormat(fsCurrency, &edit, true, ffzDefault, ffzDefault);
+    QCOMPARE(edit.decimalPlaces(), 0);
+    QCOMPARE(edit.displayText(), QStringLiteral("-₩1,235"));
+    rs.SetCurrencyFormat(fsRate, &edit, true, ffzFillZero, ffzDefault);
+    QCOMPARE(edit.decimalPlaces(), 2);
+    QCOMPARE(edit.displayFormat(), QStringLiteral(",0.00;-,0.00"));
+
+    // Kinds without a precision and the raising form leave the edit as it was.
+    rs.SetCurrencyFormat(fsDate, &edit, true, ffzFillZero, ffzDefault);
+    try {
+        rs.SetCurrencyFormat(&edit, 1, ffzDefault, ffzFillZero);
+        QFAIL("no exception");
+    } catch (const Exception &e) {
+        QCOMPARE(e.message(),
+                 QStringLiteral("TCommRegionalSettings.SetCurrencyFormat: Invalid parameter - "
+                                "'fillZeroPrec' cannot be ffzDefault."));
+    }
+    QCOMPARE(edit.decimalPlaces(), 2);
+    QCOMPARE(edit.displayFormat(), QStringLiteral(",0.00;-,0.00"));
 }
 
 void TestCommRegionalSettings::formatFloatByKindFollowsTheLocale()
