@@ -11,3 +11,8 @@ using TColor = std::uint32_t;
 // looked up as a standard colour name with "cl" put in front, without regard to case ("Red",
 // "btnface"). An empty text, "clRed" (it would be "clclRed") or a decimal number give the default.
 TColor StrToColorDef(const QString &text, TColor defaultValue);
+
+// The colour's red, green and blue as 0x00BBGGRR: a system colour (0xFF0000nn; Windows takes
+// any value with the top bit set as one) takes the application palette's colour for that role,
+// an unknown system index black; every other value keeps its low three bytes.
+TColor ColorToRGB(TColor color);

@@ -1,5 +1,7 @@
 #include "platform/ui/PageCanvas.h"
 
+#include "platform/core/MulDiv.h"
+
 #include <QGuiApplication>
 #include <QHash>
 #include <QPaintDevice>
@@ -125,8 +127,7 @@ void PageCanvas::Rectangle(int x1, int y1, int x2, int y2)
 
 int PageCanvas::pointsToUnits(int points)
 {
-    const qint64 product = static_cast<qint64>(points) * 2540;
-    return static_cast<int>((product + (product < 0 ? -36 : 36)) / 72);
+    return MulDiv(points, 2540, 72);
 }
 
 QFont PageCanvas::fontFor(const QString &family, int pixelSize)

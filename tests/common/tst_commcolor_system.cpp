@@ -7,8 +7,10 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -42,6 +44,7 @@ private slots:
 
     void strToColorDef_data();
     void strToColorDef();
+    void colorToRgb();
 
     void fileTimeToDateTimeLocal();
     void lastWriteTimeIsTheFilesLocalTime();
@@ -87,6 +90,23 @@ void TestCommColorSystem::strToColorDef()
     QFETCH(QString, text);
     QFETCH(TColor, expected);
     QCOMPARE(StrToColorDef(text, kDefaultColor), expected);
+}
+
+void TestCommColorSystem::colorToRgb()
+{
+    QPalette palette = QGuiApplication::palette();
+    palette.setColor(QPalette::Active, QPalette::Button, QColor(0x11, 0x22, 0x33));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x44, 0x55, 0x66));
+    QGuiApplication::setPalette(palette);
+
+    QCOMPARE(ColorToRGB(0xC5C5C5), TColor(0xC5C5C5));
+    QCOMPARE(ColorToRGB(0x1FFFFFFF), TColor(0xFFFFFF)); // clNone: its low bytes
+    QCOMPARE(ColorToRGB(0xFF00000F), TColor(0x332211)); // clBtnFace
+    QCOMPARE(ColorToRGB(0xFF000011), TColor(0x665544)); // clGrayText
+    QCOMPARE(ColorToRGB(0x8000000F), TColor(0x332211)); // the top bit alone marks a system colour
+    QCOMPARE(ColorToRGB(0xFF000019), TColor(0));        // unused index
+    QCOMPARE(ColorToRGB(0xFF0000FF), TColor(0));        // beyond the table
+    QGuiApplication::setPalette(QPalette());
 }
 
 void TestCommColorSystem::fileTimeToDateTimeLocal()
