@@ -1,6 +1,7 @@
 #include "app/AppStartUp.h"
 
 #include "app/uConfig.h"
+#include "common/uCommComponent.h"
 #include "common/uCommCrypto.h"
 #include "common/uCommLogger.h"
 #include "common/uCommMessages.h"
@@ -21,6 +22,7 @@ void appStartUp(StartUp &startUp)
     startUpCommMessages(startUp);         // 3 CommMsg
     startUpCommNumberScale(startUp);      // 4 CommNumberScale
     startUpCommRegionalSettings(startUp); // 5 CommRegionalSettings, freed after all the others
+    startUpCommComponent(startUp);        // 6 CommComponent
     startUpCommCrypto(startUp);           // 7 CommCrypto
     startUpConfig(startUp);               // 8 ConfigIni
 }

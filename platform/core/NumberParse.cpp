@@ -46,6 +46,18 @@ bool parseInteger(const QString &text, Int &result)
     return true;
 }
 
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
 } // namespace
 
 bool strToInt32(const QString &text, std::int32_t &result)
@@ -56,6 +68,43 @@ bool strToInt32(const QString &text, std::int32_t &result)
 bool strToInt64(const QString &text, std::int64_t &result)
 {
     return parseInteger(text, result);
+}
+
+bool delphiStrToInt32(const QString &text, std::int32_t &result)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    const QString rest = text.mid(i);
+    bool negative = false;
+    const qsizetype sign = signLength(rest, negative);
+    const QStringView body = QStringView(rest).mid(sign);
+    qsizetype digits = 0;
+    if (body.startsWith(u'$'))
+        digits = 1;
+    else if (body.startsWith(u"0x") || body.startsWith(u"0X"))
+        digits = 2;
+    if (digits == 0) {
+        // Decimal: the sign goes with the digits, so the lowest value fits.
+        std::int64_t value = 0;
+        if (!strToInt64((negative ? QStringLiteral("-") : QString()) + body.toString(), value) || value < INT32_MIN
+            || value > INT32_MAX)
+            return false;
+        result = static_cast<std::int32_t>(value);
+        return true;
+    }
+    const QStringView hex = body.mid(digits);
+    if (hex.isEmpty() || hex.size() > 8)
+        return false;
+    std::uint32_t value = 0;
+    for (QChar c : hex) {
+        const int digit = hexDigit(c);
+        if (digit < 0)
+            return false;
+        value = value * 16 + std::uint32_t(digit);
+    }
+    result = static_cast<std::int32_t>(negative ? 0u - value : value);
+    return true;
 }
 
 bool strToDouble(const QString &text, QChar decimalSeparator, double &result)

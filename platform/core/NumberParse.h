@@ -8,6 +8,11 @@
 // One optional leading sign, then at least one ASCII digit and nothing else; range checked.
 bool strToInt32(const QString &text, std::int32_t &result);
 bool strToInt64(const QString &text, std::int64_t &result);
+// The platform's integer reading (Delphi's StrToInt): leading blanks, one optional sign, then
+// decimal digits or hexadecimal ones after "$" or "0x" / "0X". Decimal values must fit 32 bits;
+// hexadecimal ones up to FFFFFFFF are taken as 32-bit patterns ("$FFFFFFFF" is -1). No trailing
+// blanks.
+bool delphiStrToInt32(const QString &text, std::int32_t &result);
 
 // [sign]digits[sep digits], [sign]digits sep, [sign] sep digits; no exponent, no blanks.
 // "." alone, "+", "-", "+-1" and "1.2.3" fail.

@@ -207,8 +207,11 @@ bool DateTimePicker::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
+        // The calendar opening and closing moves the focus and back; another window taking over
+        // leaves the picker the form's focused control.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+        if (reason == Qt::PopupFocusReason
+            || (event->type() == QEvent::FocusOut && reason == Qt::ActiveWindowFocusReason))
             break;
         if (event->type() == QEvent::FocusIn && !focusInside_) {
             focusInside_ = true;

@@ -78,8 +78,9 @@ protected:
     // picker takes the date and keeps its time, a time picker the reverse; ticking checks.
     // Ends with changed().
     virtual void userChange(const QDateTime &shown, bool valid);
-    // The focus came into the picker from outside / left it; popups and window switches do not
-    // count.
+    // The focus came into the picker from another control (or with its window's first
+    // activation) / left it for another control; the calendar popup and switching to another
+    // window do not count.
     virtual void enter() {}
     virtual void exit() {}
     // A key pressed in the picker; here only the onKeyDown hook runs.

@@ -13,6 +13,7 @@ public:
 
     // The selected item's family; "" when none is selected.
     QString fontName() const;
-    // Selects the item of exactly that family; an absent family leaves the box as it is.
+    // Selects the item of exactly that family, currentFont() with it (also while the box's
+    // signals are blocked); an absent family leaves the box as it is.
     void setFontName(const QString &name);
 };

@@ -1,4 +1,5 @@
 #include "app/AppStartUp.h"
+#include "common/uCommComponent.h"
 #include "common/uCommLogger.h"
 #include "common/uCommMessages.h"
 #include "common/uCommNumberScale.h"
@@ -37,8 +38,9 @@ void recordGlobals(const QString &moment)
 {
     const auto state = [](const void *global) { return global ? QStringLiteral("set") : QStringLiteral("null"); };
     events.append(moment
-                  + QStringLiteral(": logger %1, catalogue %2, number scale %3, regional settings %4")
-                        .arg(state(CommLogger), state(CommMsg), state(CommNumberScale), state(CommRegionalSettings)));
+                  + QStringLiteral(": logger %1, catalogue %2, number scale %3, regional settings %4, controls %5")
+                        .arg(state(CommLogger), state(CommMsg), state(CommNumberScale), state(CommRegionalSettings),
+                             state(CommComponent)));
 }
 
 // Frees itself through the logger, to show the logger outlives the slot table.
@@ -149,6 +151,7 @@ void TestStartUp::applicationGlobals()
         QVERIFY(CommNumberScale);
         QVERIFY(CommRegionalSettings);
         QCOMPARE(CommRegionalSettings->GetCurrentFormatPrecision(fsRate), 2);
+        QVERIFY(CommComponent);
         for (int i = 0; i < TCommObjectSlots::SlotCount; ++i)
             QVERIFY(CommObjectSlots->isEmpty(i));
         QCOMPARE(CommLogger->LogPath(), AppPaths::withSlash(dir.path()) + "LOG/");
@@ -156,11 +159,13 @@ void TestStartUp::applicationGlobals()
         CommObjectSlots->put(3, std::make_unique<LogsWhenFreed>());
         CommObjectSlots->put(4, std::make_unique<SeesGlobalsWhenFreed>());
         startUp.shutDown();
-        QVERIFY(!CommLogger && !CommObjectSlots && !CommMsg && !CommNumberScale && !CommRegionalSettings);
+        QVERIFY(!CommLogger && !CommObjectSlots && !CommMsg && !CommNumberScale && !CommRegionalSettings
+                && !CommComponent);
     }
-    QCOMPARE(events,
-             (QStringList{"slots: logger set, catalogue null, number scale null, regional settings set",
-                          "end: logger null, catalogue null, number scale null, regional settings set"}));
+    QCOMPARE(
+        events,
+        (QStringList{"slots: logger set, catalogue null, number scale null, regional settings set, controls null",
+                     "end: logger null, catalogue null, number scale null, regional settings set, controls null"}));
     // The slot table went first, while the logger still ran.
     QFile log(AppPaths::withSlash(dir.path()) + "LOG/Kavro2012BranchViewer_" + TestEnvironment::today() + ".log");
     QVERIFY(log.open(QIODevice::ReadOnly));
