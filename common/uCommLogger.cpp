@@ -71,27 +71,6 @@ QString timeStamp()
     return FormatDateTime(QStringLiteral("yyyymmdd_hhnnss.zzz"), nowDateTime());
 }
 
-// The ANSI code page may lack a character (CP949 has no emoji); such characters become "?"
-// rather than cutting the line short, as the system's own conversion does.
-QByteArray toAnsiLenient(const QString &text)
-{
-    bool ok = true;
-    QByteArray bytes = TextCodec::toAnsi(text, &ok);
-    if (ok)
-        return bytes;
-    bytes.clear();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        qsizetype n = 1;
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            n = 2;
-        bool charOk = true;
-        const QByteArray one = TextCodec::toAnsi(text.mid(i, n), &charOk);
-        bytes += charOk ? one : QByteArray("?");
-        i += n - 1;
-    }
-    return bytes;
-}
-
 // A form's outer rectangle as the dialog position refers to it: an MDI child's place inside
 // its area, a window's frame on the screen, any other widget's place on the screen.
 QRect outerRect(const QWidget *w)
@@ -144,7 +123,7 @@ void TCommLogger::writeLine(const QString &fileName, const QString &line)
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         throw IoError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    const QByteArray bytes = toAnsiLenient(line + QStringLiteral("\r\n"));
+    const QByteArray bytes = TextCodec::toAnsiLenient(line + QStringLiteral("\r\n"));
     const bool written = file.write(bytes) == bytes.size();
     const QString error = file.errorString();
     file.close();

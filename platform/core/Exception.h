@@ -56,6 +56,13 @@ private:
     int code_;
 };
 
+// A component cannot be made or named as asked (a name already taken under the same form).
+class ComponentError : public Exception
+{
+public:
+    explicit ComponentError(QString message) : Exception(std::move(message), QStringLiteral("EComponentError")) {}
+};
+
 // A floating-point operation that has no defined result.
 class InvalidOpError : public Exception
 {

@@ -256,6 +256,25 @@ QByteArray TextCodec::encode(const QString &text, const QString &codePage, bool 
     return result;
 }
 
+QByteArray TextCodec::toAnsiLenient(const QString &text)
+{
+    bool ok = true;
+    QByteArray bytes = toAnsi(text, &ok);
+    if (ok)
+        return bytes;
+    bytes.clear();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        qsizetype n = 1;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            n = 2;
+        bool charOk = true;
+        const QByteArray one = toAnsi(text.mid(i, n), &charOk);
+        bytes += charOk ? one : QByteArray("?");
+        i += n - 1;
+    }
+    return bytes;
+}
+
 QString TextCodec::decode(const QByteArray &bytes, const QString &codePage, bool *ok)
 {
     bool good = true;

@@ -25,5 +25,8 @@ public:
     static QString decode(const QByteArray &bytes, const QString &codePage, bool *ok = nullptr);
 
     static QByteArray toAnsi(const QString &text, bool *ok = nullptr) { return encode(text, ansiCodePage(), ok); }
+    // The same, with "?" for each character the ANSI code page lacks (CP949 has no emoji), as
+    // the system's own conversion does, instead of cutting the text short.
+    static QByteArray toAnsiLenient(const QString &text);
     static QString fromAnsi(const QByteArray &bytes, bool *ok = nullptr) { return decode(bytes, ansiCodePage(), ok); }
 };

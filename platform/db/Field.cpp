@@ -390,6 +390,14 @@ void Field::clear()
     setValue(QVariant());
 }
 
+void Field::setText(const QString &text)
+{
+    if (onSetText_)
+        onSetText_(*this, text);
+    else
+        setAsString(text);
+}
+
 QString Field::displayText() const
 {
     return displayTextFor(dataSet_->currentValue(index_));

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <Qt>
 #include <cstdint>
+#include <functional>
 
 class DataSet;
 
@@ -64,6 +65,13 @@ public:
     void setAsBoolean(bool value);
     void clear();
 
+    // The text-setting handler: text a user typed (a grid's cell editor, through setText) goes
+    // to it instead of setAsString when one is set.
+    using SetTextHandler = std::function<void(Field &sender, const QString &text)>;
+    const SetTextHandler &onSetText() const { return onSetText_; }
+    void setOnSetText(SetTextHandler handler) { onSetText_ = std::move(handler); }
+    void setText(const QString &text);
+
     // The text a grid shows: "" for null; numbers through FormatFloat(displayFormat) when a
     // format is set, dates through FormatDateTime likewise; else the plain text of asString.
     QString displayText() const;
@@ -115,4 +123,5 @@ private:
     QString displayFormat_;
     QString editFormat_;
     QString displayLabel_;
+    SetTextHandler onSetText_;
 };

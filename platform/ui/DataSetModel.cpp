@@ -184,7 +184,7 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
                 ds->setRecNo(index.row() + 1);
             ds->edit();
         }
-        f->setAsString(value.toString());
+        f->setText(value.toString());
         if (!programEdit)
             ds->post();
         return true;

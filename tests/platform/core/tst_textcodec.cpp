@@ -1,5 +1,6 @@
 #include "platform/core/Exception.h"
 #include "platform/core/TextCodec.h"
+#include "tests/support/TestCodePage.h"
 
 #include <QTest>
 
@@ -15,6 +16,7 @@ private slots:
     void strictDecode();
     void strictEncode_data();
     void strictEncode();
+    void lenientAnsi();
     void unknownCodePageRaises();
     void ansiSettingSelectsCodePage();
     void cleanup();
@@ -150,6 +152,14 @@ void TestTextCodec::strictEncode()
     bool ok = true;
     QCOMPARE(TextCodec::encode(text, codePage, &ok), before);
     QVERIFY(!ok);
+}
+
+void TestTextCodec::lenientAnsi()
+{
+    const ScopedAnsiCodePage cp949(QStringLiteral("CP949"));
+    // A character the code page lacks (a surrogate pair counted once) becomes "?".
+    QCOMPARE(TextCodec::toAnsiLenient(QStringLiteral("전😀체")), QByteArray("\xC0\xFC?\xC3\xBC"));
+    QCOMPARE(TextCodec::toAnsiLenient(QStringLiteral("전체")), kJeonCheCp949);
 }
 
 void TestTextCodec::unknownCodePageRaises()

@@ -386,6 +386,12 @@ void TestDbGrid::editingWritesThroughDataSet()
     QCOMPARE(t->state(), DataSet::dsBrowse);
     QCOMPARE(m->index(0, 2).data().toString(), QStringLiteral("1000"));
 
+    // A field's text-setting handler takes the typed text in place of setAsString.
+    Field *name = t->fieldByName(QStringLiteral("NAME"));
+    name->setOnSetText([](Field &f, const QString &text) { f.setAsString(text.toUpper()); });
+    QVERIFY(m->setData(m->index(1, 1), QStringLiteral("typed")));
+    QCOMPARE(name->asString(), QStringLiteral("TYPED"));
+
     grid.setOptions(grid.options() | DbGrid::RowSelect);
     QVERIFY(!(m->flags(m->index(0, 0)) & Qt::ItemIsEditable));
     QCOMPARE(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
