@@ -3,10 +3,17 @@
 #include "common/uCommColor.h"
 #include "common/uCommDefines.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/ImeMode.h"
 #include "platform/db/Currency.h"
+#include "platform/db/Field.h"
 
+#include <QList>
+#include <QPoint>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <memory>
 
 class CheckListBox;
 class ColorBox;
@@ -20,8 +27,11 @@ class FontComboBox;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QFrame;
 class QLineEdit;
 class QListWidget;
+class QObject;
+class QPixmap;
 class QPlainTextEdit;
 class QRadioButton;
 class QSpinBox;
@@ -31,12 +41,17 @@ class RadioGroup;
 class Splitter;
 class StartUp;
 class StringGrid;
+class TCommComboBoxEx;
 class TDateTimePickerEx;
+class QWidget;
 struct DbGridCell;
 
 // Font styles of a cell drawing, combinable.
 enum TFontStyle : unsigned { fsBold = 1u << 0, fsItalic = 1u << 1, fsUnderline = 1u << 2, fsStrikeOut = 1u << 3 };
 using TFontStyles = unsigned;
+
+// A form's border style, as forms of the original kept it (see HideCaption).
+enum TFormBorderStyle : std::uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 
 // A stateless toolbox for form controls: sets or reads one value of a control, fills it, or
 // reads or applies a layout. The program uses the one global CommComponent.
@@ -54,7 +69,8 @@ public:
     TCommComponent(const TCommComponent &) = delete;
     TCommComponent &operator=(const TCommComponent &) = delete;
 
-    // Guards the Hangul compound-consonant split against re-entry; nothing here reads it.
+    // Set while SplitBokZaUm runs, so that a call from the edit's own change handler meanwhile
+    // returns at once.
     bool BokZaUmFlag_ = false;
 
     // ---- event-free setters ----
@@ -146,6 +162,125 @@ public:
     void DBGridDrawColumnCellFontColor(DbGrid *grid, const DbGridCell &cell, TColor fontColor);
     void DBGridDrawColumnCellStyle(DbGrid *grid, const DbGridCell &cell, TColor backColor, TColor fontColor,
                                    TFontStyles myFontStyle);
+
+    // ==== forms, focus and input-method helpers ====
+
+    // ---- focus, colours and fields ----
+    // Focuses a control that is visible, enabled and has a visible parent widget; False when a
+    // check fails or focusing fails. A control without parent is never focused.
+    bool SetFocus(QWidget *ctrl);
+    // The same checks, then the pending events, then the focus; with forceIME the control's
+    // input-method mode (GetIMEMode) goes to its input method too.
+    bool SetFocusAfterProcessMessages(QWidget *ctrl, bool forceIME);
+    // A plain line edit or a CurrencyEdit gets the entry colour $FFF7F7 (pale blue); a plain
+    // combo box opens its list. Anything else is left alone.
+    void SetEnterColor(QObject *Sender);
+    // The style's window colour back; a plain combo box closes its list.
+    void SetExitColor(QObject *Sender);
+    // The first plain line edit under Sender (depth-first, in creation order; a control is a
+    // leaf) whose text is longer than its typing limit (setMaxInputLength, above 0).
+    QLineEdit *CheckMaxLengthOfChildren(QWidget *Sender);
+    // Returns the field's text-setting handler and clears it.
+    Field::SetTextHandler DisableFieldSetTextEvent(Field *fld);
+    void EnableFieldSetTextEvent(Field *fld, Field::SetTextHandler event);
+
+    // ---- text files (the ANSI code page, lines ending in CR LF) ----
+    // Empties List and appends the file's lines, with Wnd's painting off meanwhile. Lines read
+    // before a failure stay; IoError and EncodingError pass on.
+    void TextToTStrings(QWidget *Wnd, QStringList &List, const QString &FileName);
+    // With askIfExist, an existing file is overwritten only when the user confirms. Characters
+    // the code page lacks become "?". Raises IoError when the file cannot be written.
+    void TStringsToText(const QStringList &List, const QString &FileName, bool askIfExist);
+
+    // ---- borderless forms and captions ----
+    // From a mouse press: lets the window manager move Sender's window as by its caption.
+    void MoveForm(QWidget *Sender);
+    // A normal window without title-bar buttons or frame (border style bsNone).
+    void MakeResizableBorderNone_Form(QWidget *form);
+    // The window-style words of such a form: edges and caption off, sizing frame, system menu and
+    // the minimise and maximise boxes on.
+    static void MakeResizableBorderNone_Params(std::uint32_t &style, std::uint32_t &exStyle);
+    // The hit-test code of a point near the sizing border of a borderless W x H form: lParam holds
+    // the screen point as two signed 16-bit words (x low), clientOrigin the form's client origin
+    // on the screen; 10 to 17 (left, right, top, top-left, top-right, bottom, bottom-left,
+    // bottom-right) within 4 pixels of an edge, `previous` elsewhere.
+    static int ResizeBorderNoneForm(std::uint32_t lParam, const QPoint &clientOrigin, int W, int H, int previous);
+    // From a borderless form's mouse press at globalPos: the window manager sizes the form from
+    // the edge hit; false when the press is not near one.
+    bool ResizeBorderNoneForm(QWidget *form, const QPoint &globalPos);
+
+    // A form's window style after hiding or showing its caption, and whether anything happened
+    // (the form's height then changes by the caption bar). Only the whole caption style counts.
+    struct CaptionChange
+    {
+        std::uint32_t style;
+        bool changed;
+    };
+    static CaptionChange HideCaptionStyle(TFormBorderStyle borderStyle, std::uint32_t style);
+    static CaptionChange ShowCaptionStyle(TFormBorderStyle borderStyle, std::uint32_t style);
+    // Forms keep their border style and style word in the properties "borderStyle" (default
+    // bsSizeable) and "windowStyle" (default: caption, system menu, sizing frame, both boxes); the
+    // title bar follows as Qt::WindowTitleHint, the height by the style's title-bar height.
+    void HideCaption(QWidget *form);
+    void ShowCaption(QWidget *form);
+    // The extent of the panel's "caption" property on one line in the panel's font.
+    QSize GetPanelCaptionSize(QFrame *panel);
+    // The point size of this program's menu font.
+    int GetMenuFontSize();
+    // This program's menus only: the desktop's menu font stays.
+    void SetMenuFontSize(int nFontSize);
+
+    // ---- copying and duplicating controls ----
+    // Copies, in name order, every readable, writable, stored property of ObjFrom that ObjTo has
+    // with the same type: integers up to 32 bits, Booleans, enumerations and flags, characters,
+    // floating point, text, object references, colours, palettes, fonts, rectangles, sizes and
+    // points. Never the name. Visibility and enabled state are the control's own.
+    void CopyObject(QObject *ObjFrom, QObject *ObjTo);
+    // The same copy; Dest keeps its name.
+    void CloneProperties(QWidget *Source, QWidget *Dest);
+    // Raises "TCommComponent.CloneEvents: Not supported.": Qt connections cannot be listed.
+    void CloneEvents(QWidget *Source, QWidget *Dest);
+    // A copy of every direct child widget, last first, named after it with "_" and parented to
+    // ParentSource. Raises ComponentError "A component named <name>_ already exists." (or for
+    // WithEvents the CloneEvents error) before making anything.
+    void DuplicateChildren(QWidget *ParentSource, bool WithEvents);
+
+    // ---- input-method modes and enabling ----
+    // Codes 1 to 12 in the order of TImeMode; 0 for a mode outside it.
+    static int IMEMode2Code(TImeMode _mode);
+    static TImeMode IMECode2ModeOrRaise(int _code);
+    static TImeMode IMECode2ModeDef(int _code, TImeMode _mode);
+    static QString IMEMode2Desc(TImeMode _mode);
+    // Plain line edits, currency and date edits, plain combo boxes and data grids keep a mode
+    // (property "imeMode", imDontCare unless set) and an input-method name ("imeName"); other
+    // controls give _modeDef and are left alone.
+    TImeMode GetIMEMode(QWidget *Sender, TImeMode _modeDef);
+    // "*" keeps the name. The control's input-method hints follow the mode.
+    void SetIMEMode(QWidget *Sender, TImeMode _mode, const QString &_name);
+    // Sender, then each child control; a child with controls of its own is set once more as it
+    // is walked.
+    void SetIMEModeOfChildren(QWidget *Sender, TImeMode _mode, const QString &_name);
+    // The controls inside first, nested ones included, then Sender.
+    void SetEnabledOfChildren(QWidget *Sender, bool enable);
+
+    // ---- find-by combo boxes ----
+    // The search kinds all, code, name and alias (keys "9", "1", "2", "3") through the code
+    // list's AddComboBox; its result.
+    int AddFindByComboBox(TCommComboBoxEx *cboBoxEx, const QString &sDefaultKey, const QString &sDefaultValue);
+
+    // ---- Hangul input and check-box pictures ----
+    // The keys (virtual-key codes) the original pressed to split the compound final consonant
+    // before the caret into its two consonants; none when there is no such consonant.
+    static QList<int> SplitBokZaUmKeys(const QString &text, int caret);
+    // For an edit's textChanged: the compound consonant before the caret becomes its two single
+    // consonants, caret after them, the edit focused. A call while one runs returns at once.
+    void SplitBokZaUm(QLineEdit *c);
+    // The style's unchecked and checked box pictures; what the references held is freed first.
+    void CreateCheckboxBitmap(std::unique_ptr<QPixmap> &FCheck, std::unique_ptr<QPixmap> &FNoCheck);
+    void FreeCheckboxBitmap(std::unique_ptr<QPixmap> &FCheck, std::unique_ptr<QPixmap> &FNoCheck);
+
+private:
+    static bool canFocus(const QWidget *ctrl);
 };
 
 // The one form-control helper, made at start-up after the messages.
