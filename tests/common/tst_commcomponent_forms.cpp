@@ -104,28 +104,38 @@ private:
 void TestCommComponentForms::focusChecks()
 {
     Form form;
+    auto *hiddenPanel = new QFrame(&form.window);
+    auto *behind = new QLineEdit(hiddenPanel);
+    hiddenPanel->hide();
     form.window.show();
     form.window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form.window));
     QVERIFY(CommComponent->SetFocus(form.edit));
     QVERIFY(form.edit->hasFocus());
 
+    // Disabled, hidden, inside a hidden panel: refused, and the focus stays where it was.
     form.button->setEnabled(false);
-    QVERIFY(!CommComponent->SetFocus(form.button));
     form.spin->hide();
-    QVERIFY(!CommComponent->SetFocus(form.spin));
-    form.inner->hide();
-    QVERIFY(!CommComponent->SetFocus(form.edit));
-    QLineEdit lonely;
-    lonely.show();
-    QVERIFY(!CommComponent->SetFocus(&lonely)); // no parent
-    QVERIFY(!CommComponent->SetFocus(nullptr));
-    QVERIFY(form.edit->hasFocus() || !lonely.hasFocus());
+    for (QWidget *w : {static_cast<QWidget *>(form.button), static_cast<QWidget *>(form.spin),
+                       static_cast<QWidget *>(behind), static_cast<QWidget *>(nullptr)}) {
+        QVERIFY(!CommComponent->SetFocus(w));
+        QVERIFY(!CommComponent->SetFocusAfterProcessMessages(w, true));
+        QVERIFY(form.edit->hasFocus());
+    }
 
-    form.inner->show();
+    form.spin->show();
     form.edit->setProperty("imeMode", int(imAlpha));
+    QVERIFY(CommComponent->SetFocusAfterProcessMessages(form.spin, false));
+    QVERIFY(form.spin->hasFocus());
+    QVERIFY(!form.edit->property("imeConversion").isValid());
+    // With forceIME the control's mode reaches its input method (alphanumeric: conversion 0).
     QVERIFY(CommComponent->SetFocusAfterProcessMessages(form.edit, true));
-    QCOMPARE(form.edit->property("imeConversion").toInt(), 0);
+    QVERIFY(form.edit->hasFocus());
+    QCOMPARE(form.edit->property("imeConversion"), QVariant(0));
+
+    QLineEdit lonely; // a control without parent is never focused
+    lonely.show();
+    QVERIFY(!CommComponent->SetFocus(&lonely));
 }
 
 void TestCommComponentForms::entryColours()
