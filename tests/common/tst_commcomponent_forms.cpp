@@ -17,10 +17,11 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QVBoxLayout>
+#include <QTimer>
 
 namespace {
 
@@ -132,6 +133,13 @@ void TestCommComponentForms::focusChecks()
     QVERIFY(CommComponent->SetFocusAfterProcessMessages(form.edit, true));
     QVERIFY(form.edit->hasFocus());
     QCOMPARE(form.edit->property("imeConversion"), QVariant(0));
+
+    // A handler run by the pending events deletes the control: nothing is focused.
+    QPointer<QLineEdit> doomed = new QLineEdit(&form.window);
+    doomed->show();
+    QTimer::singleShot(0, &form.window, [doomed] { delete doomed; });
+    QVERIFY(!CommComponent->SetFocusAfterProcessMessages(doomed, true));
+    QVERIFY(!doomed);
 
     QLineEdit lonely; // a control without parent is never focused
     lonely.show();
