@@ -1,5 +1,6 @@
 #include "app/ufGoodsStockList.h"
 
+#include "app/AppFonts.h"
 #include "app/uDMTemp.h"
 #include "common/uCommLogger.h"
 #include "data/uCommDB.h"
@@ -41,15 +42,6 @@ const QString kValueFormat = QStringLiteral("#,###.####");
 constexpr int kValueColumnWidth = 136;
 constexpr int kTitleFontPixels = 13;
 
-// Tahoma where it exists; Nanum Gothic has the Korean glyphs Tahoma lacks.
-QFont tahoma(int pixelSize)
-{
-    QFont font(QStringLiteral("Tahoma"));
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("NanumGothic")});
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
 } // namespace
 
 TfGoodsStockList::TfGoodsStockList(QWidget *parent, const QString &sBarcode, const QString &sGoodsNo)
@@ -59,8 +51,8 @@ TfGoodsStockList::TfGoodsStockList(QWidget *parent, const QString &sBarcode, con
     ui_->setupUi(this);
     resize(738, 420);
 
-    setFont(tahoma(11));
-    ui_->edSearchText->setFont(tahoma(16));
+    setFont(tahomaFont(11));
+    ui_->edSearchText->setFont(tahomaFont(16));
     QFont countFont(QStringLiteral("굴림체"));
     countFont.setFamilies({QStringLiteral("굴림체"), QStringLiteral("GulimChe"), QStringLiteral("NanumGothicCoding"),
                            QStringLiteral("NanumGothic")});
@@ -81,8 +73,8 @@ TfGoodsStockList::TfGoodsStockList(QWidget *parent, const QString &sBarcode, con
     QRRD_.setReadOnly(true);
 
     DbGrid *grid = ui_->dgList;
-    grid->setFont(tahoma(19));
-    const QFont titleFont = tahoma(kTitleFontPixels);
+    grid->setFont(tahomaFont(19));
+    const QFont titleFont = tahomaFont(kTitleFontPixels);
     grid->horizontalHeader()->setFont(titleFont);
     grid->dataSetModel()->setHeaderFont(titleFont);
     grid->setDefaultRowHeight(27);

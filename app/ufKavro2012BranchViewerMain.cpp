@@ -1,12 +1,12 @@
 #include "app/ufKavro2012BranchViewerMain.h"
 
+#include "app/AppFonts.h"
 #include "app/CommandLine.h"
 #include "app/ufGoodsStockList.h"
 #include "platform/core/Strings.h"
 #include "ui_ufKavro2012BranchViewerMain.h"
 
 #include <QCoreApplication>
-#include <QFont>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -26,12 +26,7 @@ TfKavro2012BranchViewerMain::TfKavro2012BranchViewerMain(const QStringList &argu
 {
     initResources();
     ui_->setupUi(this);
-    // Tahoma at 16 pixels; Nanum Gothic stands in where Tahoma is missing and has the Korean
-    // glyphs Tahoma lacks.
-    QFont formFont(QStringLiteral("Tahoma"));
-    formFont.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("NanumGothic")});
-    formFont.setPixelSize(16);
-    setFont(formFont);
+    setFont(tahomaFont(16));
     // A single border: the window cannot be resized.
     setFixedSize(286, 73);
     connect(ui_->btnGoodsStockList, &QPushButton::clicked, this, [this] { btnGoodsStockListClick(); });
