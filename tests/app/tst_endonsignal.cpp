@@ -1,3 +1,4 @@
+#include "tests/support/TestBranchIni.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestPaths.h"
 
@@ -50,15 +51,10 @@ const QString kSlowBranch = QStringLiteral(
 // The settings file with the given branches (code, database file), all embedded and in use.
 bool writeBranches(const QString &home, const QList<QPair<QString, QString>> &branches)
 {
-    QString text =
-        QStringLiteral("[PREFER]\r\nINI_VERSION=\r\nGOODSCODE=m\r\nBRANCHCOUNT=%1\r\n\r\n").arg(branches.size());
-    for (int i = 0; i < branches.size(); ++i)
-        text += QStringLiteral("[BRANCH%1]\r\nCODE=%2\r\nNAME=%2\r\nDBIP=\r\nDBFILENAME=%3\r\nYNUSE=1\r\n\r\n")
-                    .arg(i)
-                    .arg(branches[i].first, branches[i].second);
-    QFile file(home + "/INI/BranchViewer.Ini");
-    return QDir().mkpath(home + "/INI") && file.open(QIODevice::WriteOnly)
-        && file.write("\xEF\xBB\xBF" + text.toUtf8()) > 0;
+    QList<TestBranch> list;
+    for (const auto &[code, file] : branches)
+        list.append({code, code, QString(), file});
+    return QDir().mkpath(home + "/INI") && writeBranchIni(home + "/INI/BranchViewer.Ini", QStringLiteral("m"), list);
 }
 
 // Everything the program logged (today, and yesterday around midnight).

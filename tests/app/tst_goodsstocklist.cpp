@@ -10,6 +10,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DbGrid.h"
+#include "tests/support/TestBranchIni.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/TestServers.h"
@@ -72,14 +73,7 @@ private slots:
     void runMode();
 
 private:
-    struct Branch
-    {
-        QString code;
-        QString name;
-        QString dbip;
-        QString file;
-        bool inUse = true;
-    };
+    using Branch = TestBranch;
 
     // A fresh copy of a built fixture database ("seoul", "busan", "daegu", "incheon").
     QString copyDb(const QString &fixture);
@@ -215,18 +209,7 @@ QString TestGoodsStockList::copyDb(const QString &fixture)
 
 void TestGoodsStockList::writeIni(const QString &goodsCode, const QList<Branch> &branches)
 {
-    QString text = QStringLiteral("[PREFER]\r\nINI_VERSION=\r\nGOODSCODE=%1\r\nBRANCHCOUNT=%2\r\n\r\n")
-                       .arg(goodsCode)
-                       .arg(branches.size());
-    for (int i = 0; i < branches.size(); ++i) {
-        const Branch &b = branches[i];
-        text += QStringLiteral("[BRANCH%1]\r\nCODE=%2\r\nNAME=%3\r\nDBIP=%4\r\nDBFILENAME=%5\r\nYNUSE=%6\r\n\r\n")
-                    .arg(i)
-                    .arg(b.code, b.name, b.dbip, b.file, b.inUse ? QStringLiteral("1") : QStringLiteral("0"));
-    }
-    QFile file(env_->baseDir() + "INI/BranchViewer.Ini");
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("\xEF\xBB\xBF" + text.toUtf8());
+    QVERIFY(writeBranchIni(env_->baseDir() + "INI/BranchViewer.Ini", goodsCode, branches));
 }
 
 QMap<QString, QStringList> TestGoodsStockList::shownRows(TfGoodsStockList &form)
