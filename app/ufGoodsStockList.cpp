@@ -2,6 +2,7 @@
 
 #include "app/AppFonts.h"
 #include "app/uDMTemp.h"
+#include "app/ufConfigInput.h"
 #include "common/uCommLogger.h"
 #include "data/uCommDB.h"
 #include "data/uCommDBGridHandler.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStringList>
+#include <algorithm>
 #include <exception>
 
 // Resources of a static library join the program only when asked for by name (outside any
@@ -106,6 +108,7 @@ TfGoodsStockList::TfGoodsStockList(QWidget *parent, const QString &sBarcode, con
 
     connect(ui_->btnGO, &QPushButton::clicked, this, [this] { btnGOClick(); });
     connect(ui_->btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+    connect(ui_->btnPreference, &QToolButton::clicked, this, [this] { btnPreferenceClick(); });
 
     CommFormCreate(aFormStat_, [this] { FormCreate(); });
     IParam_Barcode_ = sBarcode;
@@ -179,6 +182,28 @@ void TfGoodsStockList::btnGOClick()
     const WaitCursor wait;
     QueryAllBranches();
     ui_->labRecordCount->setText(QString::number(memReport_.recordCount()));
+}
+
+void TfGoodsStockList::btnPreferenceClick()
+{
+    if (!TfConfigInput::Launch())
+        return;
+    const RBRANCHINFOLIST before = aBranchList_;
+    // The settings in memory, as the dialog has just written them: no new read of the file.
+    ConfigIni->IniToList(aBranchList_, true);
+    SetupBranchColumns(aBranchList_);
+    // Sums of other branches must not stand under the new titles (nor be printed or exported so).
+    if (!SameBranchesInUse(before, aBranchList_)) {
+        aGridHandler_->Clear();
+        ui_->labRecordCount->clear();
+    }
+}
+
+bool TfGoodsStockList::SameBranchesInUse(const RBRANCHINFOLIST &a, const RBRANCHINFOLIST &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const RBRANCHINFO &x, const RBRANCHINFO &y) {
+        return x.sName == y.sName && x.sDBIP == y.sDBIP && x.sDBFilename == y.sDBFilename;
+    });
 }
 
 QString TfGoodsStockList::BranchFieldName(int i)

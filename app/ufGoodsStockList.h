@@ -41,6 +41,10 @@ public:
     // form has no OK action, so this is always false.
     static bool Launch(const QString &sBarcode, const QString &sGoodsNo);
 
+    // True when the two lists of branches in use fill the same columns from the same
+    // databases: same count and order, and per branch the same name, host and file.
+    static bool SameBranchesInUse(const RBRANCHINFOLIST &a, const RBRANCHINFOLIST &b);
+
     // "CURR" + (i + 1) for 0 <= i < kValueColumns, else "".
     static QString BranchFieldName(int i);
 
@@ -73,6 +77,7 @@ private:
     void FormShow();
     void btnGOClick();
     void btnCloseClick();
+    void btnPreferenceClick();
 
     void SetupBranchColumns(const RBRANCHINFOLIST &branches);
     QString SumFieldName() const;

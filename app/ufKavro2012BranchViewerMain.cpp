@@ -2,6 +2,7 @@
 
 #include "app/AppFonts.h"
 #include "app/CommandLine.h"
+#include "app/ufConfigInput.h"
 #include "app/ufGoodsStockList.h"
 #include "platform/core/Strings.h"
 #include "ui_ufKavro2012BranchViewerMain.h"
@@ -30,6 +31,7 @@ TfKavro2012BranchViewerMain::TfKavro2012BranchViewerMain(const QStringList &argu
     // A single border: the window cannot be resized.
     setFixedSize(286, 73);
     connect(ui_->btnGoodsStockList, &QPushButton::clicked, this, [this] { btnGoodsStockListClick(); });
+    connect(ui_->btnPreference, &QToolButton::clicked, this, [this] { btnPreferenceClick(); });
     FormCreate(arguments);
 }
 
@@ -62,6 +64,11 @@ void TfKavro2012BranchViewerMain::FormShow()
         TfGoodsStockList::Launch(sBarcode_, sGoodsNo_);
         QCoreApplication::quit();
     });
+}
+
+void TfKavro2012BranchViewerMain::btnPreferenceClick()
+{
+    TfConfigInput::Launch();
 }
 
 void TfKavro2012BranchViewerMain::btnGoodsStockListClick()

@@ -34,6 +34,7 @@ protected:
 private:
     void FormCreate(const QStringList &arguments);
     void FormShow();
+    void btnPreferenceClick();
     void btnGoodsStockListClick();
 
     std::unique_ptr<Ui::TfKavro2012BranchViewerMain> ui_;

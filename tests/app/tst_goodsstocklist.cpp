@@ -1,5 +1,6 @@
 #include "app/uConfig.h"
 #include "app/uDMTemp.h"
+#include "app/ufConfigInput.h"
 #include "app/ufGoodsStockList.h"
 #include "app/ufKavro2012BranchViewerMain.h"
 #include "common/uCommString.h"
@@ -10,12 +11,14 @@
 #include "platform/db/MemTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DbGrid.h"
+#include "platform/ui/FileNameEdit.h"
 #include "tests/support/TestBranchIni.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/TestServers.h"
 
 #include <QAbstractItemModel>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -69,6 +72,11 @@ private slots:
     void credentials_data();
     void credentials();
     void stockButton();
+    void preferencesWithNewBranch();
+    void sameBranchesInUse_data();
+    void sameBranchesInUse();
+    void preferencesKeepRows_data();
+    void preferencesKeepRows();
     void runMode_data();
     void runMode();
 
@@ -96,6 +104,8 @@ private:
 
     // Runs `check` on the modal stock form as soon as it is up, then closes it with Esc.
     void whenStockFormUp(std::function<void(TfGoodsStockList &)> check);
+    // Runs `act` on the modal preferences dialog as soon as it is up; `act` ends it.
+    void whenPreferencesUp(std::function<void(TfConfigInput &)> act);
 
     QTemporaryDir built_;
     int copies_ = 0;
@@ -251,6 +261,20 @@ void TestGoodsStockList::whenStockFormUp(std::function<void(TfGoodsStockList &)>
         poll->stop();
         check(*form);
         QTest::keyClick(form, Qt::Key_Escape);
+    });
+    poll->start(20);
+}
+
+void TestGoodsStockList::whenPreferencesUp(std::function<void(TfConfigInput &)> act)
+{
+    poll_ = std::make_unique<QTimer>();
+    QTimer *poll = poll_.get();
+    connect(poll, &QTimer::timeout, this, [poll, act] {
+        auto *form = qobject_cast<TfConfigInput *>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible())
+            return;
+        poll->stop();
+        act(*form);
     });
     poll->start(20);
 }
@@ -473,7 +497,7 @@ void TestGoodsStockList::lookBeforeGO()
     auto *preference = form.findChild<QToolButton *>(QStringLiteral("btnPreference"));
     QVERIFY(preference);
     QCOMPARE(preference->size(), QSize(58, 49));
-    QVERIFY(!preference->isEnabled());
+    QVERIFY(preference->isEnabled());
     QVERIFY(!preference->icon().isNull());
     QVERIFY(form.findChild<QPushButton *>(QStringLiteral("btnGO"))->isEnabled());
 
@@ -880,12 +904,118 @@ void TestGoodsStockList::stockButton()
     QVERIFY(seen);
     QVERIFY(mainForm.isVisible());
     QVERIFY(!log().contains(QStringLiteral("Try Connect")));
-    // The preferences form is not there yet.
-    QVERIFY(!mainForm.findChild<QToolButton *>(QStringLiteral("btnPreference"))->isEnabled());
 
     // The form has no OK action.
     whenStockFormUp([](TfGoodsStockList &) {});
     QCOMPARE(TfGoodsStockList::Launch(QStringLiteral("880"), QStringLiteral("1")), false);
+}
+
+// ---- preferences from the stock form ------------------------------------------------------
+
+void TestGoodsStockList::preferencesWithNewBranch()
+{
+    writeIni("m", {seoul(), busan()});
+    TfGoodsStockList form;
+    form.setWindowModality(Qt::ApplicationModal); // as Launch shows it
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    clickButton(form, "btnGO");
+    QVERIFY(form.memReport().recordCount() > 0);
+    QVERIFY(!countLabel(form).isEmpty());
+
+    const Branch daegu = this->daegu();
+    bool seen = false;
+    QWidget *parentSeen = nullptr;
+    whenPreferencesUp([&](TfConfigInput &prefs) {
+        seen = true;
+        parentSeen = prefs.parentWidget();
+        prefs.findChild<QLineEdit *>(QStringLiteral("edBranchCode"))->setText(daegu.code);
+        prefs.findChild<QLineEdit *>(QStringLiteral("edBranchName"))->setText(daegu.name);
+        prefs.findChild<FileNameEdit *>(QStringLiteral("edBranchDBFilename"))->setFileName(daegu.file);
+        QTest::mouseClick(prefs.findChild<QPushButton *>(QStringLiteral("btnBranchAdd")), Qt::LeftButton);
+        QTest::mouseClick(prefs.findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+    });
+    QTest::mouseClick(form.findChild<QToolButton *>(QStringLiteral("btnPreference")), Qt::LeftButton);
+    QVERIFY(seen);
+    QCOMPARE(parentSeen, &form);
+
+    // The old sums must not stand under the new titles.
+    QCOMPARE(visibleTitles(form),
+             (QStringList{"Code", "GoodsName", "Seoul Gangnam", "Busan Haeundae", "Daegu Dongseongno", "Sum"}));
+    QCOMPARE(form.memReport().recordCount(), 0);
+    QCOMPARE(countLabel(form), QString());
+    QCOMPARE(form.branchList().size(), 3);
+
+    // GO fills the new column.
+    clickButton(form, "btnGO");
+    QCOMPARE(shownRows(form).value("100003"), (QStringList{"Coca-Cola 500ml", "-3", "", "1,250", "1,247"}));
+}
+
+void TestGoodsStockList::sameBranchesInUse_data()
+{
+    QTest::addColumn<RBRANCHINFOLIST>("changed");
+    QTest::addColumn<bool>("same");
+    const RBRANCHINFO a{"A", "Seoul", "10.0.0.1", "/db/a.fdb", true};
+    const RBRANCHINFO b{"B", "Busan", "", "/db/b.fdb", true};
+    const auto with = [](RBRANCHINFO branch, QString RBRANCHINFO::*field, const char *value) {
+        branch.*field = QString::fromLatin1(value);
+        return branch;
+    };
+    QTest::newRow("unchanged") << RBRANCHINFOLIST{a, b} << true;
+    QTest::newRow("only a code") << RBRANCHINFOLIST{with(a, &RBRANCHINFO::sCode, "X"), b} << true;
+    QTest::newRow("one more") << RBRANCHINFOLIST{a, b, a} << false;
+    QTest::newRow("one less") << RBRANCHINFOLIST{a} << false;
+    QTest::newRow("order") << RBRANCHINFOLIST{b, a} << false;
+    QTest::newRow("name") << RBRANCHINFOLIST{a, with(b, &RBRANCHINFO::sName, "Busan 2")} << false;
+    QTest::newRow("host") << RBRANCHINFOLIST{with(a, &RBRANCHINFO::sDBIP, "10.0.0.2"), b} << false;
+    QTest::newRow("file") << RBRANCHINFOLIST{a, with(b, &RBRANCHINFO::sDBFilename, "/db/c.fdb")} << false;
+}
+
+void TestGoodsStockList::sameBranchesInUse()
+{
+    QFETCH(RBRANCHINFOLIST, changed);
+    QFETCH(bool, same);
+    const RBRANCHINFOLIST before{{"A", "Seoul", "10.0.0.1", "/db/a.fdb", true}, {"B", "Busan", "", "/db/b.fdb", true}};
+    QCOMPARE(TfGoodsStockList::SameBranchesInUse(before, changed), same);
+}
+
+void TestGoodsStockList::preferencesKeepRows_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("OK without a branch change") << "ok";
+    QTest::newRow("Cancel") << "cancel";
+}
+
+void TestGoodsStockList::preferencesKeepRows()
+{
+    QFETCH(QString, how);
+    writeIni("m", {seoul(), busan()});
+    TfGoodsStockList form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    clickButton(form, "btnGO");
+    const QMap<QString, QStringList> before = shownRows(form);
+    const QString count = countLabel(form);
+    QVERIFY(!before.isEmpty());
+
+    bool seen = false;
+    whenPreferencesUp([&](TfConfigInput &prefs) {
+        seen = true;
+        if (how == "ok") {
+            // Only the goods-code kind changes; the branches stay.
+            auto *combo = prefs.findChild<QComboBox *>(QStringLiteral("cboGoodsCode"));
+            combo->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(combo, Qt::Key_Up);
+            QTest::keyClick(&prefs, Qt::Key_F10);
+        } else {
+            QTest::mouseClick(prefs.findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+        }
+    });
+    QTest::mouseClick(form.findChild<QToolButton *>(QStringLiteral("btnPreference")), Qt::LeftButton);
+    QVERIFY(seen);
+    QCOMPARE(shownRows(form), before);
+    QCOMPARE(countLabel(form), count);
+    QCOMPARE(boxes().size(), 0);
 }
 
 void TestGoodsStockList::runMode_data()

@@ -1,7 +1,14 @@
+#include "app/ufConfigInput.h"
 #include "app/ufKavro2012BranchViewerMain.h"
+#include "platform/ui/Application.h"
+#include "tests/support/TestEnvironment.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 class TestMainForm : public QObject
@@ -11,6 +18,7 @@ class TestMainForm : public QObject
 private slots:
     void lookAndButtons();
     void readsCommandLine();
+    void preferenceButtonOpensTheDialog();
 };
 
 void TestMainForm::lookAndButtons()
@@ -36,10 +44,8 @@ void TestMainForm::lookAndButtons()
     QVERIFY(!preference->icon().isNull());
     QVERIFY(preference->text().isEmpty() || preference->toolButtonStyle() == Qt::ToolButtonIconOnly);
 
-    // The stock form is there (tests/app/tst_goodsstocklist.cpp opens it); the preferences
-    // form is not yet, and its button does not pretend to work.
     QVERIFY(stock->isEnabled());
-    QVERIFY(!preference->isEnabled());
+    QVERIFY(preference->isEnabled());
 
     // First in tab order.
     QWidget *first = &form;
@@ -57,6 +63,33 @@ void TestMainForm::readsCommandLine()
     QCOMPARE(form.sGoodsNo(), QStringLiteral("G1"));
     // Not shown here: the run mode "STOCK" opens the stock form on show
     // (tests/app/tst_goodsstocklist.cpp, runMode).
+}
+
+void TestMainForm::preferenceButtonOpensTheDialog()
+{
+    TestEnvironment env;
+    QVERIFY(QDir().mkpath(env.baseDir() + "INI"));
+    TfKavro2012BranchViewerMain form(QStringList{"prog"});
+    Application::setMainWindow(&form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    const auto noMainWindow = qScopeGuard([] { Application::setMainWindow(nullptr); });
+
+    QWidget *parentSeen = nullptr;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<TfConfigInput *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        parentSeen = dialog->parentWidget();
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    });
+    poll.start(20);
+    QTest::mouseClick(form.findChild<QToolButton *>(QStringLiteral("btnPreference")), Qt::LeftButton);
+    QCOMPARE(parentSeen, &form);
+    QVERIFY(form.isVisible());
 }
 
 QTEST_MAIN(TestMainForm)
