@@ -48,6 +48,7 @@ private slots:
     void leavingWithoutAChangeAsksNothing_data();
     void leavingWithoutAChangeAsksNothing();
     void okWithoutLoadedSettingsSavesNothing();
+    void okAfterAKindChangeWritesEveryBranch();
     void comboKeysStayInTheCombo();
     void connectionTest_data();
     void connectionTest();
@@ -252,6 +253,11 @@ void TestConfigInput::branchInputChecked_data()
                              << "h"
                              << " "
                              << "Empty DB Filename.";
+    QTest::newRow("duplicate code passes") << "S01"
+                                           << "Seoul again"
+                                           << "h"
+                                           << "f.fdb"
+                                           << "";
     QTest::newRow("empty host passes, untrimmed") << " C "
                                                   << "Name"
                                                   << ""
@@ -450,6 +456,29 @@ void TestConfigInput::okWithoutLoadedSettingsSavesNothing()
     click(*form, "btnCancel");
     QVERIFY(!form->isVisible());
     QVERIFY(!form->formStat().isResultOK);
+}
+
+void TestConfigInput::okAfterAKindChangeWritesEveryBranch()
+{
+    // BRANCH0 lacks its DBIP key; BRANCH1 lies beyond BRANCHCOUNT.
+    QFile file(iniPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[PREFER]\r\nGOODSCODE=m\r\nBRANCHCOUNT=1\r\n\r\n"
+               "[BRANCH0]\r\nCODE=S01\r\nNAME=Seoul\r\nDBFILENAME=/db/seoul.fdb\r\nYNUSE=1\r\n\r\n"
+               "[BRANCH1]\r\nCODE=OLD\r\nNAME=Old\r\nDBIP=\r\nDBFILENAME=/db/old.fdb\r\nYNUSE=1\r\n");
+    file.close();
+    auto form = openForm();
+    auto *combo = child<QComboBox>(*form, "cboGoodsCode");
+    combo->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(combo, Qt::Key_Up);
+    click(*form, "btnOK");
+    QVERIFY(form->formStat().isResultOK);
+
+    const QString text = QString::fromUtf8(iniBytes());
+    QVERIFY2(text.contains(QStringLiteral("GOODSCODE=b\r\n")), qPrintable(text));
+    const QString branch0 = text.section(QStringLiteral("[BRANCH1]"), 0, 0).section(QStringLiteral("[BRANCH0]"), 1);
+    QVERIFY2(branch0.contains(QStringLiteral("DBIP=\r\n")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("[BRANCH1]\r\nCODE=OLD\r\n")));
 }
 
 void TestConfigInput::comboKeysStayInTheCombo()
