@@ -6,6 +6,7 @@
 #include "common/uCommLogger.h"
 #include "data/uCommDB.h"
 #include "data/uCommDBGridHandler.h"
+#include "data/ufCommPrintSetting.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Strings.h"
 #include "platform/db/Field.h"
@@ -109,6 +110,7 @@ TfGoodsStockList::TfGoodsStockList(QWidget *parent, const QString &sBarcode, con
     connect(ui_->btnGO, &QPushButton::clicked, this, [this] { btnGOClick(); });
     connect(ui_->btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
     connect(ui_->btnPreference, &QToolButton::clicked, this, [this] { btnPreferenceClick(); });
+    connect(ui_->btnToPrinter, &QPushButton::clicked, this, [this] { btnToPrinterClick(); });
 
     CommFormCreate(aFormStat_, [this] { FormCreate(); });
     IParam_Barcode_ = sBarcode;
@@ -175,6 +177,11 @@ void TfGoodsStockList::keyPressEvent(QKeyEvent *event)
 void TfGoodsStockList::btnCloseClick()
 {
     close();
+}
+
+void TfGoodsStockList::btnToPrinterClick()
+{
+    TfCommPrintSetting::PrintPreview(this, ui_->dgList, false, windowTitle(), QString(), QString(), QString());
 }
 
 void TfGoodsStockList::btnGOClick()

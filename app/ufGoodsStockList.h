@@ -78,6 +78,7 @@ private:
     void btnGOClick();
     void btnCloseClick();
     void btnPreferenceClick();
+    void btnToPrinterClick();
 
     void SetupBranchColumns(const RBRANCHINFOLIST &branches);
     QString SumFieldName() const;

@@ -83,3 +83,8 @@ QString PrinterService::defaultPrinterName()
 {
     return QPrinterInfo::defaultPrinterName();
 }
+
+bool PrinterService::hasPrinters()
+{
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}

@@ -40,6 +40,8 @@ public:
 
     // The system's default printer by name; "" when there is none.
     static QString defaultPrinterName();
+    // Whether the system knows any printer at all.
+    static bool hasPrinters();
 
 private:
     std::unique_ptr<QPrinter> printer_;
