@@ -1,6 +1,7 @@
 #include "common/uCommControlKind.h"
 
 #include "common/DTPEx.h"
+#include "common/GradRoundBtn.h"
 #include "common/uCommComboBoxEx.h"
 #include "platform/ui/CheckListBox.h"
 #include "platform/ui/ColorBox.h"
@@ -42,6 +43,8 @@ TCommControlKind kindOf(const QObject *object)
     if (!object)
         return K::Unknown;
     // Most derived first: each class comes before every class it derives from.
+    if (is<TGradRoundBtn>(object))
+        return K::GradRoundBtn;
     if (is<TDateTimePickerEx>(object))
         return K::DateTimePickerEx;
     if (is<DateTimePicker>(object))

@@ -6,6 +6,7 @@ class QObject;
 // component packs share one kind).
 enum class TCommControlKind {
     Unknown,
+    GradRoundBtn,     // TGradRoundBtn
     DateTimePickerEx, // TDateTimePickerEx
     DateTimePicker,
     DateEdit,

@@ -1,5 +1,7 @@
 #include "data/ufCommPrintSetting.h"
 
+#include "common/uCommComponent.h"
+#include "common/uCommIniLastData.h"
 #include "common/uCommLogger.h"
 #include "common/uCommMessages.h"
 #include "common/uCommString.h"
@@ -221,6 +223,8 @@ void TfCommPrintSetting::FormCreate()
     lastBtnIsPreview_ = false;
     silently(ui_->TextFontSize, [this] { ui_->TextFontSize->setCurrentIndex(kDefaultTextSizeIndex); });
     ui_->cbFont->addItems(QFontDatabase::families());
+    lastData_ = std::make_unique<TCommIniLastData>(PrintIniPath(), this);
+    lastData_->AddKey(ui_->cbFont, message(140, QStringLiteral("Tahoma")));
     SetCaptions();
 }
 
@@ -286,6 +290,8 @@ void TfCommPrintSetting::FormShow()
         TCommLogger::WarningMessage(message(138, QStringLiteral("기본 프린터가 지정되어 있지 않습니다.")), this);
         ui_->btnPrint->setEnabled(false);
     }
+    lastData_->Read();
+    ShowRememberedFont();
     LoadColumnSettings();
     UpdatePreviewPage();
     ui_->FinishLine->setValue(ColsInfo->RecordCount(dgList));
@@ -301,7 +307,20 @@ void TfCommPrintSetting::done(int result)
     QDialog::done(result);
 }
 
-void TfCommPrintSetting::FormClose() {}
+void TfCommPrintSetting::FormClose()
+{
+    lastData_->Write();
+}
+
+void TfCommPrintSetting::ShowRememberedFont()
+{
+    // A family this machine lacks ("Tahoma") stays the choice: shown as typed, written back as
+    // it is, and drawn by Qt in a substitute. Selecting item 0 instead would lose it.
+    QComboBox *font = ui_->cbFont;
+    const QString name = lastData_->Value(font);
+    if (CommComponent->GetComboIndexByName(font, name, -1) < 0)
+        silently(font, [&] { font->setEditText(name); });
+}
 
 void TfCommPrintSetting::FormDestroy()
 {

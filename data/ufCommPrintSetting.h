@@ -15,6 +15,7 @@ class PageView;
 class QSpinBox;
 class QTimer;
 class StringGrid;
+class TCommIniLastData;
 
 namespace Ui {
 class TfCommPrintSetting;
@@ -77,6 +78,7 @@ private:
     void FormClose();
     void FormDestroy();
     void SetCaptions();
+    void ShowRememberedFont();
     void LoadColumnSettings();
     void SaveColumnSettings();
     void UpdatePreviewPage();
@@ -92,6 +94,7 @@ private:
     int DefaultWidth(int row) const;
 
     std::unique_ptr<Ui::TfCommPrintSetting> ui_;
+    std::unique_ptr<TCommIniLastData> lastData_; // the remembered font
     std::unique_ptr<ImageList> ilImages_;
     QTimer *tmRetry_;
     bool bSave = false;

@@ -112,6 +112,16 @@ struct SettingForm
     std::unique_ptr<TfCommPrintSetting> form;
 };
 
+// The family the page's first text asks for.
+QString firstFamily(const Page &page)
+{
+    for (const PageItem &item : page) {
+        if (item.kind == PageItem::Text)
+            return item.family;
+    }
+    return QString();
+}
+
 QStringList textsOf(const Page &page)
 {
     QStringList texts;
@@ -523,8 +533,7 @@ void TestCommPrintSetting::fontRememberedAndSubstituted()
             QSKIP("NanumGothic is not installed");
         font->setCurrentIndex(nanum);
         emit font->activated(nanum);
-        QCOMPARE(textsOf(f.pages().recordPage(1)).isEmpty(), false);
-        QCOMPARE(f.pages().recordPage(1).front().family, QStringLiteral("NanumGothic"));
+        QCOMPARE(firstFamily(f.pages().recordPage(1)), QStringLiteral("NanumGothic"));
         f.click("btnClose");
     }
     QVERIFY(readPrintIni().contains(QStringLiteral("[fCommPrintSetting]\r\nCBFONT=NanumGothic\r\n")));
@@ -541,8 +550,7 @@ void TestCommPrintSetting::absentFontWrittenBackUnchanged()
         SettingForm f(stock);
         f.show();
         QCOMPARE(f.child<QComboBox>("cbFont")->currentText(), QStringLiteral("No Such Font 7"));
-        QVERIFY(textsOf(f.pages().recordPage(1)).size() > 0);
-        QCOMPARE(f.pages().recordPage(1).front().family, QStringLiteral("No Such Font 7"));
+        QCOMPARE(firstFamily(f.pages().recordPage(1)), QStringLiteral("No Such Font 7"));
         f.click("btnClose");
     }
     QVERIFY(readPrintIni().contains(QStringLiteral("[fCommPrintSetting]\r\nCBFONT=No Such Font 7\r\n")));
