@@ -96,6 +96,18 @@ QString failureText()
     }
 }
 
+// Print.ini as it is now; a failure names the method and the file.
+void loadPrintIni(IniDocument &ini, const QString &path, const char *method)
+{
+    try {
+        ini.load(path);
+    } catch (Exception &e) {
+        e.setMessage(QStringLiteral("TfCommPrintSetting.%1(): Cannot read \"%2\". %3")
+                         .arg(QLatin1String(method), path, e.message()));
+        throw;
+    }
+}
+
 } // namespace
 
 TfCommPrintSetting::TfCommPrintSetting(QWidget *parent)
@@ -364,7 +376,7 @@ void TfCommPrintSetting::LoadColumnSettings()
     }
 
     IniDocument ini;
-    ini.load(PrintIniPath());
+    loadPrintIni(ini, PrintIniPath(), "LoadColumnSettings");
     int counted = 0;
     if (ini.hasSection(sIniSectionName_)) {
         for (int row = 0; row < list->count(); ++row) {
@@ -396,7 +408,7 @@ void TfCommPrintSetting::SaveColumnSettings()
 {
     const QString path = PrintIniPath();
     IniDocument ini;
-    ini.load(path);
+    loadPrintIni(ini, path, "SaveColumnSettings");
     for (int row = 0; row < ui_->chkList->count(); ++row) {
         const QString title = ui_->chkList->item(row)->text();
         if (ColsInfo->IndexOfTitle(dgList, title) < 0)

@@ -300,9 +300,7 @@ void TestCommPrintSetting::checkClicksAndSaving()
     SettingForm f(stock);
     f.show();
     f.widths()->item(2, 1)->setText(QStringLiteral("21"));
-    const int pagesChanged = QSignalSpy(&f.pages(), &PageStore::pagesChanged).count();
     QSignalSpy repaints(&f.pages(), &PageStore::pagesChanged);
-    Q_UNUSED(pagesChanged);
 
     // Unchecking by the user: width 0; checking again: the default width, not the typed one.
     f.list()->setCurrentRow(2);
@@ -495,13 +493,19 @@ void TestCommPrintSetting::undecodablePrintIni()
     stock.table.setRecNo(2);
     TfCommPrintSetting::PrintPreview(nullptr, &stock.grid, false, QStringLiteral("Goods Stock List"), QString(),
                                      QString(), QString());
-    const auto &boxes = env_->dialogs().entries;
-    QVERIFY(!boxes.isEmpty());
-    // The entry's own box comes last: the failure, at error level.
-    QCOMPARE(boxes.last().kind, RecordingDialogService::Kind::MessageBox);
-    QCOMPARE(boxes.last().caption, QStringLiteral("Kavro2012BranchViewer - <ERROR>"));
-    QVERIFY2(boxes.last().text.contains(QStringLiteral("UTF-8")), qPrintable(boxes.last().text));
-    QVERIFY(env_->todayLogLines().filter(QStringLiteral("|ERROR|")).size() >= 1);
+    // The remembered font's read reports the file in its own box first; then the column
+    // settings cannot load, the dialog closes, and the entry shows that failure once.
+    QStringList errors;
+    for (const auto &box : env_->dialogs().entries) {
+        if (box.kind == RecordingDialogService::Kind::MessageBox)
+            errors << box.caption + QLatin1Char('|') + box.text;
+    }
+    QCOMPARE(errors.size(), 2);
+    QVERIFY2(errors[1].startsWith(QStringLiteral("Kavro2012BranchViewer - <ERROR>|TfCommPrintSetting."
+                                                 "LoadColumnSettings(): Cannot read \"%1\". Invalid UTF-8")
+                                      .arg(printIni())),
+             qPrintable(errors[1]));
+    QVERIFY(env_->todayLogLines().filter(QStringLiteral("|ERROR|TfCommPrintSetting.")).size() == 1);
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(stock.table.recNo(), 2);
     QVERIFY(!stock.table.controlsDisabled());
