@@ -1,10 +1,15 @@
 #include "data/uCommDB.h"
 
+#include "platform/core/Exception.h"
 #include "platform/core/Strings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/SqlQuery.h"
+#include "platform/ui/ImageList.h"
 
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
 #include <type_traits>
 
 namespace {
@@ -58,6 +63,46 @@ QString codeOf(std::int64_t value, int nLength, int maxDigits)
     if (digits.size() < nLength)
         digits = QString(nLength - digits.size(), QLatin1Char('0')) + digits;
     return negative ? QLatin1Char('-') + digits : digits;
+}
+
+// One header test: `length` bytes from `from`, matched against the "|"-separated texts; `name`
+// is the kind's name and `reader` the name Qt's image readers know it by.
+struct ImageHeaderTest
+{
+    int from;
+    int length;
+    const char *texts;
+    const char *name;
+    const char *reader;
+};
+
+// In this order: the first match decides, so "bm..." is a bitmap whatever follows.
+constexpr ImageHeaderTest imageHeaderTests[] = {
+    {0, 2, "BM|BA|CI|CP|IC|PT", "BMP", "BMP"},
+    {6, 4, "JFIF|EXIF", "JPG", "JPEG"},
+    {0, 3, "GIF", "GIF", "GIF"},
+    {1, 3, "PNG", "PNG", "PNG"},
+};
+
+const ImageHeaderTest *matchingHeaderTest(const QByteArray &header)
+{
+    for (const ImageHeaderTest &test : imageHeaderTests) {
+        if (header.size() < test.from + test.length)
+            continue; // a short picture is tested on the bytes it has
+        QByteArray part = header.mid(test.from, test.length);
+        for (char &c : part) {
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        }
+        if (QByteArray(test.texts).split('|').contains(part))
+            return &test;
+    }
+    return nullptr;
+}
+
+Exception invalidGraphic(const QString &message)
+{
+    return Exception(message, QStringLiteral("EInvalidGraphic"));
 }
 
 // value + step with the two's complement wrap of unchecked integer arithmetic.
@@ -316,6 +361,51 @@ bool TCommDB::IsAlter(const QString &sql)
 bool TCommDB::IsCreate(const QString &sql)
 {
     return startsWithWord(sql, "CRE");
+}
+
+// --- Pictures kept in blob columns ---
+
+void TCommDB::BLOBToBytes(const Field &fromField, QByteArray &bytes)
+{
+    bytes = fromField.asBytes();
+}
+
+QString TCommDB::GetImageOpenDialogFilter()
+{
+    return QStringLiteral("All (*.jpg;*.jpeg;*.gif;*.png;*.bmp)|*.jpg;*.jpeg;*.gif;*.png;*.bmp");
+}
+
+void TCommDB::BLOBImageToImage(const Field &fromField, QLabel *toImg)
+{
+    ImageStreamToImage(fromField.asBytes(), toImg);
+}
+
+void TCommDB::AddBLOBImageToImageList(const Field &fromField, ImageList &toImgList)
+{
+    QImage bitmap;
+    if (!bitmap.loadFromData(fromField.asBytes(), "BMP"))
+        throw invalidGraphic(QStringLiteral("TCommDB.AddBLOBImageToImageList: Cannot load the bitmap."));
+    toImgList.append(QPixmap::fromImage(
+        bitmap.scaled(toImgList.width(), toImgList.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+}
+
+QString TCommDB::ImageStreamToImage(const QByteArray &stream, QLabel *toImg)
+{
+    const ImageHeaderTest *test = matchingHeaderTest(stream);
+    if (!test)
+        return QString();
+    QImage image;
+    if (!image.loadFromData(stream, test->reader))
+        throw invalidGraphic(
+            QStringLiteral("TCommDB.ImageStreamToImage: Cannot load the %1 picture.").arg(QLatin1String(test->name)));
+    toImg->setPixmap(QPixmap::fromImage(image));
+    return QLatin1String(test->name);
+}
+
+QString TCommDB::DetectImageFormat(const QByteArray &header)
+{
+    const ImageHeaderTest *test = matchingHeaderTest(header);
+    return test ? QString(QLatin1String(test->name)) : QString();
 }
 
 // --- Shared pieces of the dialects ---

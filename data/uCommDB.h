@@ -12,6 +12,9 @@
 #include <cstdint>
 
 class DataSet;
+class Field;
+class ImageList;
+class QLabel;
 class SqlQuery;
 
 // The database kinds a data module speaks; each has its own dialect class.
@@ -151,6 +154,31 @@ public:
     static bool IsDelete(const QString &sql);
     static bool IsAlter(const QString &sql);
     static bool IsCreate(const QString &sql);
+
+    // --- Pictures kept in blob columns ---
+    // A blob column may hold bitmaps, JPEG, GIF and PNG pictures side by side: the kind is told
+    // from the first bytes. The bytes come from the database and are not trusted; Qt's image
+    // readers decode them within their default allocation limit. A picture that cannot be
+    // decoded raises EInvalidGraphic and leaves the control or list as it was.
+
+    // The field's whole content (a blob; NULL gives an empty array).
+    static void BLOBToBytes(const Field &fromField, QByteArray &bytes);
+    // The filter of a file-open dialog for the pictures these helpers load, in the "|" form
+    // ("description|patterns"); a Qt dialog wants "All (*.jpg *.jpeg *.gif *.png *.bmp)".
+    static QString GetImageOpenDialogFilter();
+    // Shows the picture held in the field in the label (the format name is dropped).
+    static void BLOBImageToImage(const Field &fromField, QLabel *toImg);
+    // Appends the bitmap held in the field, scaled whole to the list's width and height, with no
+    // mask. The content must be a bitmap: no other kind is recognised here.
+    static void AddBLOBImageToImageList(const Field &fromField, ImageList &toImgList);
+    // Recognises the picture (DetectImageFormat), shows a copy of it in the label and returns its
+    // format name. Empty or unrecognised data returns "" and leaves the label alone.
+    static QString ImageStreamToImage(const QByteArray &stream, QLabel *toImg);
+    // The picture kind the first bytes name: "BMP" (bytes 0-1 "BM", "BA", "CI", "CP", "IC" or
+    // "PT"), "JPG" (bytes 6-9 "JFIF" or "EXIF"), "GIF" (bytes 0-2), "PNG" (bytes 1-3), tested in
+    // that order with the letters a to z upper-cased; "" when none matches. A test needing bytes
+    // past the end does not match.
+    static QString DetectImageFormat(const QByteArray &header);
 
 protected:
     // The statement text of GetMaxIntValue (32-bit) and GetMaxInt64Value (64-bit): by default

@@ -158,6 +158,18 @@ QString Field::asString() const
     return valueToString(dataSet_->currentValue(index_));
 }
 
+QByteArray Field::asBytes() const
+{
+    const QVariant &v = dataSet_->currentValue(index_);
+    if (isNullValue(v))
+        return QByteArray();
+    if (v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray();
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().toUtf8();
+    raiseAccess("Bytes");
+}
+
 std::int32_t Field::asInteger() const
 {
     return static_cast<std::int32_t>(integerOf(dataSet_->currentValue(index_), std::numeric_limits<std::int32_t>::min(),

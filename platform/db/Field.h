@@ -4,6 +4,7 @@
 #include "platform/db/Currency.h"
 #include "platform/db/FieldType.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <Qt>
@@ -52,6 +53,9 @@ public:
     Currency asCurrency() const; // rounded to four decimals, half to even
     TDateTime asDateTime() const;
     bool asBoolean() const;
+    // The bytes of a byte kind (a blob); null reads as an empty array, a string as its UTF-8.
+    // Other kinds raise.
+    QByteArray asBytes() const;
 
     // Writes go to the row being edited or inserted; a read-only dataset or a dataset not in
     // edit or insert state raises. The value is converted to the field's kind first.

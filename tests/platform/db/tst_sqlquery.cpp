@@ -19,6 +19,10 @@ commit;
 insert into T values (1, -7, 123456, 9000000000, 12.5, 0.25, '가나다', 'ab', '2024-03-05', '13:45:07', '2024-03-05 13:45:07.123', 'memo 메모');
 insert into T (ID) values (2);
 insert into T (ID, N, V) values (3, -2.5, 'x');
+create table BL (ID integer not null primary key, P blob sub_type 0);
+commit;
+insert into BL values (1, x'00FF410D0A');
+insert into BL values (2, null);
 commit;
 )";
 
@@ -37,6 +41,7 @@ private slots:
     void nullsReadAsNull();
     void rowsBufferedOnOpen();
     void paramsBindAndNull();
+    void binaryBlobAsBytes();
     void rowsAffectedKeptAfterClose();
     void failures();
 
@@ -170,6 +175,24 @@ void TestSqlQuery::paramsBindAndNull()
 
     QCOMPARE(raised([&] { sel.paramByName(QStringLiteral("NOPE")); }).className(), QStringLiteral("EDatabaseError"));
     connection_.execute(QStringLiteral("delete from T where ID >= 10"));
+}
+
+void TestSqlQuery::binaryBlobAsBytes()
+{
+    SqlQuery q(&connection_);
+    q.setSql(QStringLiteral("select P, ID from BL order by ID"));
+    q.open();
+    Field *p = q.field(0);
+    QCOMPARE(int(p->dataType()), int(ftBlob));
+    // Every byte as stored: a zero, high bytes and line ends are not text.
+    QCOMPARE(p->asBytes(),
+             QByteArray("\x00\xff"
+                        "A\r\n",
+                        5));
+    q.next();
+    QVERIFY(p->isNull());
+    QCOMPARE(p->asBytes(), QByteArray());
+    QCOMPARE(raised([&] { q.field(1)->asBytes(); }).className(), QStringLiteral("EDatabaseError"));
 }
 
 void TestSqlQuery::rowsAffectedKeptAfterClose()
