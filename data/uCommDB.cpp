@@ -1,12 +1,18 @@
 #include "data/uCommDB.h"
 
+#include "common/uCommCheckListBoxEx.h"
+#include "common/uCommComboBoxEx.h"
+#include "common/uCommComponent.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Strings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/SqlQuery.h"
+#include "platform/ui/CheckListBox.h"
 #include "platform/ui/ImageList.h"
+#include "platform/ui/Silently.h"
 
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -103,6 +109,16 @@ const ImageHeaderTest *matchingHeaderTest(const QByteArray &header)
 Exception invalidGraphic(const QString &message)
 {
     return Exception(message, QStringLiteral("EInvalidGraphic"));
+}
+
+// The name column of a code-list row, read directly: NULL gives "", and a statement with one
+// column has none to read.
+QString nameColumn(const SqlQuery &q)
+{
+    const Field *name = q.field(1);
+    if (!name)
+        throw Exception(QStringLiteral("List index out of bounds (1)"), QStringLiteral("EListError"));
+    return name->asString();
 }
 
 // value + step with the two's complement wrap of unchecked integer arithmetic.
@@ -251,6 +267,75 @@ QString TCommDB::GetValueFromTable(SqlQuery &qr, const QString &sTable, const QS
     if (result.isEmpty())
         result = sDefValue;
     return result;
+}
+
+// --- Lists filled from a statement ---
+
+int TCommDB::AddComboBox(SqlQuery &q, const QString &sSQL, QComboBox *cboBox,
+                         TCommStringArray &sFirstAdditionalItemArray, const QString &sDefaultValue)
+{
+    int n = 0;
+    int chosen = 0;
+    const auto add = [&](const QString &item) {
+        cboBox->addItem(item);
+        if (!sDefaultValue.isEmpty() && item == sDefaultValue)
+            chosen = n;
+        ++n;
+    };
+    // Qt selects and signals the first item an empty box gets: the box is filled silently.
+    silently(cboBox, [&] {
+        cboBox->clear();
+        for (const QString &item : sFirstAdditionalItemArray)
+            add(item);
+    });
+    DM_->RunSQL(q, sSQL);
+    silently(cboBox, [&] {
+        for (q.first(); !q.eof(); q.next())
+            add(QueryFieldAsString(q, 0, QString()));
+    });
+    CommComponent->SetComboIndex(cboBox, chosen);
+    return chosen;
+}
+
+int TCommDB::AddComboBox(SqlQuery &q, const QString &sSQL, TCommComboBoxEx &cboEx,
+                         TCommStringPairArray &sFirstAdditionalItemArray, const QString &sDefaultCode,
+                         const QString &sDefaultName)
+{
+    int n = 0;
+    int chosen = 0;
+    const auto add = [&](const QString &code, const QString &name) {
+        cboEx.Add(code, name, nullptr);
+        if (!sDefaultCode.isEmpty() && code == sDefaultCode)
+            chosen = n;
+        else if (!sDefaultName.isEmpty() && name == sDefaultName)
+            chosen = n;
+        ++n;
+    };
+    cboEx.Clear();
+    for (const RCommStringPair &pair : sFirstAdditionalItemArray)
+        add(pair.Key, pair.Value);
+    DM_->RunSQL(q, sSQL);
+    for (q.first(); !q.eof(); q.next()) {
+        const QString code = QueryFieldAsString(q, 0, QString());
+        add(code, nameColumn(q));
+    }
+    cboEx.SetComboIndex(chosen); // CommComponent's silent setter on the bound box
+    return chosen;
+}
+
+int TCommDB::AddCheckListBox(SqlQuery &q, const QString &sSQL, TCommCheckListBoxEx &clbEx,
+                             TCommStringPairArray &sFirstAdditionalItemArray, bool checkDef)
+{
+    clbEx.Clear();
+    for (const RCommStringPair &pair : sFirstAdditionalItemArray)
+        clbEx.Add(pair.Key, pair.Value, checkDef, nullptr);
+    DM_->RunSQL(q, sSQL);
+    // Rows are added the same way as the leading pairs, check mark included.
+    for (q.first(); !q.eof(); q.next()) {
+        const QString code = QueryFieldAsString(q, 0, QString());
+        clbEx.Add(code, nameColumn(q), checkDef, nullptr);
+    }
+    return clbEx.Count();
 }
 
 // --- Static helpers ---

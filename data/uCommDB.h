@@ -14,8 +14,11 @@
 class DataSet;
 class Field;
 class ImageList;
+class QComboBox;
 class QLabel;
 class SqlQuery;
+class TCommCheckListBoxEx;
+class TCommComboBoxEx;
 
 // The database kinds a data module speaks; each has its own dialect class.
 enum TCommDBType : int {
@@ -121,6 +124,30 @@ public:
     // + sWhere, or sDefValue when there is no row or the value is NULL or empty.
     QString GetValueFromTable(SqlQuery &qr, const QString &sTable, const QString &sGetField, const QString &sKeyField,
                               const QString &sValue, const QString &sDefValue, const QString &sWhere);
+
+    // --- Lists filled from a statement ---
+    // Each empties the control, adds the caller's leading items, runs sSQL through the data
+    // module and adds one item per row: column 0 as text, and for the code lists column 1 as
+    // the name (NULL reads as ""; a statement without a second column raises EListError).
+    // Nothing is caught: a failing statement reaches the caller as the data module raised it,
+    // and the leading items stay in the control.
+    //
+    // sSQL is run as given. It must be trusted text, or text built with bound parameters and
+    // QuotedStr / Text2Query; text a user typed never goes into it unquoted.
+
+    // Selects the last item equal to sDefaultValue (not empty, case counts), else item 0, with
+    // no change signal, and returns that index (0 also for an empty box).
+    int AddComboBox(SqlQuery &q, const QString &sSQL, QComboBox *cboBox, TCommStringArray &sFirstAdditionalItemArray,
+                    const QString &sDefaultValue);
+    // Code Key and name Value per leading pair. An item is the choice when its code equals
+    // sDefaultCode or else its name equals sDefaultName (each not empty, compared exactly); the
+    // later item wins. Selected with no change signal; returns the index, 0 without a match.
+    int AddComboBox(SqlQuery &q, const QString &sSQL, TCommComboBoxEx &cboEx,
+                    TCommStringPairArray &sFirstAdditionalItemArray, const QString &sDefaultCode,
+                    const QString &sDefaultName);
+    // Every item, leading pair or row, is checked when checkDef is true. Returns the item count.
+    int AddCheckListBox(SqlQuery &q, const QString &sSQL, TCommCheckListBoxEx &clbEx,
+                        TCommStringPairArray &sFirstAdditionalItemArray, bool checkDef);
 
     // --- Static helpers ---
     // Doubles every single quote; adds no enclosing quotes.
