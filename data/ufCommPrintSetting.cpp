@@ -150,7 +150,7 @@ void TfCommPrintSetting::PrintPreview(QObject *, DbGrid *_dgList, bool skipFirst
         const auto finalize = qScopeGuard([&] { cols.Finalize(_dgList, dataSet); });
         cols.SetSkipFirstLine(skipFirstLine);
         cols.Initialize(_dgList, dataSet);
-        Run(_dgList, cols, sTitle, sSubTitle, sBottomTitle, sIniSectionName);
+        Run(_dgList->window(), _dgList, cols, sTitle, sSubTitle, sBottomTitle, sIniSectionName);
     } catch (...) {
         // The user pressed print: a failure must not pass for nothing to do.
         const QString text = failureText();
@@ -171,13 +171,14 @@ void TfCommPrintSetting::PrintPreview(QObject *, StringGrid *_sgList, bool skipF
     const auto finalize = qScopeGuard([&] { cols.Finalize(_sgList); });
     cols.SetSkipFirstLine(skipFirstLine);
     cols.Initialize(_sgList);
-    Run(_sgList, cols, sTitle, sSubTitle, sBottomTitle, sIniSectionName);
+    Run(_sgList->window(), _sgList, cols, sTitle, sSubTitle, sBottomTitle, sIniSectionName);
 }
 
-void TfCommPrintSetting::Run(TCommPrintPreviewGrid grid, TCommPrintPreviewColumns &cols, const QString &sTitle,
-                             const QString &sSubTitle, const QString &sBottomTitle, const QString &sIniSectionName)
+void TfCommPrintSetting::Run(QWidget *owner, TCommPrintPreviewGrid grid, TCommPrintPreviewColumns &cols,
+                             const QString &sTitle, const QString &sSubTitle, const QString &sBottomTitle,
+                             const QString &sIniSectionName)
 {
-    TfCommPrintSetting form(QApplication::activeWindow());
+    TfCommPrintSetting form(owner);
     form.SetTitles(sTitle, sSubTitle, sBottomTitle, sIniSectionName);
     form.dgList = grid;
     form.ColsInfo = &cols;

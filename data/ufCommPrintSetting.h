@@ -69,8 +69,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    // Shows the dialog modally and saves the column settings again once it has finished.
-    static void Run(TCommPrintPreviewGrid grid, TCommPrintPreviewColumns &cols, const QString &sTitle,
+    // Shows the dialog modally, centred over `owner` (the window holding the caller's grid, not
+    // whichever window happens to be active), and saves the column settings again once it has
+    // finished.
+    static void Run(QWidget *owner, TCommPrintPreviewGrid grid, TCommPrintPreviewColumns &cols, const QString &sTitle,
                     const QString &sSubTitle, const QString &sBottomTitle, const QString &sIniSectionName);
 
     void FormCreate();

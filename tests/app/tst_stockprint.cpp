@@ -165,6 +165,7 @@ void TestStockPrint::printerButtonEndToEnd()
     whenModalUp<TfCommPrintSetting>(this, [&](TfCommPrintSetting &setting) {
         settingUp = true;
         QCOMPARE(setting.windowTitle(), QStringLiteral("Goods Stock List"));
+        QCOMPARE(setting.parentWidget(), &form); // centred over the stock table
         QVERIFY(!setting.findChild<QToolButton *>(QStringLiteral("btnPrint"))->isEnabled());
         PageStore &pages = setting.TempPreview()->pages();
         QCOMPARE(pages.TotalPages(), 2);
@@ -185,6 +186,8 @@ void TestStockPrint::printerButtonEndToEnd()
         QTest::mouseClick(setting.findChild<QToolButton *>(QStringLiteral("btnPreview")), Qt::LeftButton);
         QTest::mouseClick(setting.findChild<QToolButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
     });
+    // As on a display without a window manager, no window is active when the button is clicked.
+    QApplication::setActiveWindow(nullptr);
     QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("btnToPrinter")), Qt::LeftButton);
     PrinterService::instance().printer().setOutputFileName(QString());
     QVERIFY(settingUp);
