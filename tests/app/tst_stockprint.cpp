@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -54,7 +55,11 @@ void whenModalUp(QObject *context, std::function<void(T &)> work)
             return;
         poll->stop();
         poll->deleteLater();
+        const QPointer<T> open(dialog);
         work(*dialog);
+        // A check that failed inside returned early: close the dialog so the test ends.
+        if (QTest::currentTestFailed() && open)
+            open->reject();
     });
     poll->start(20);
 }

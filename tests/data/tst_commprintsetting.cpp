@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -154,7 +155,11 @@ void whenModalUp(QObject *context, std::function<void(T &)> work)
             return;
         poll->stop();
         poll->deleteLater();
+        const QPointer<T> open(dialog);
         work(*dialog);
+        // A check that failed inside returned early: close the dialog so the test ends.
+        if (QTest::currentTestFailed() && open)
+            open->reject();
     });
     poll->start(20);
 }
