@@ -139,3 +139,32 @@ bool strToDouble(const QString &text, QChar decimalSeparator, double &result)
     result = value;
     return true;
 }
+
+bool strToDoubleGrouped(const QString &text, QChar decimalSeparator, QChar thousandSeparator, double &result)
+{
+    if (thousandSeparator == decimalSeparator || !text.contains(thousandSeparator))
+        return strToDouble(text, decimalSeparator, result);
+    bool negative = false;
+    const qsizetype start = signLength(text, negative);
+    qsizetype end = text.indexOf(decimalSeparator, start);
+    if (end < 0)
+        end = text.size();
+    // Before the decimal separator: 1-3 digits, then groups of exactly three.
+    qsizetype group = 0;
+    bool firstGroup = true;
+    for (qsizetype i = start; i < end; ++i) {
+        if (text[i] != thousandSeparator) {
+            ++group;
+            continue;
+        }
+        if (group == 0 || group > 3 || (!firstGroup && group != 3))
+            return false;
+        group = 0;
+        firstGroup = false;
+    }
+    if (group != 3)
+        return false;
+    QString plain = text;
+    plain.remove(thousandSeparator);
+    return strToDouble(plain, decimalSeparator, result);
+}

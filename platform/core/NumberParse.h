@@ -17,3 +17,8 @@ bool delphiStrToInt32(const QString &text, std::int32_t &result);
 // [sign]digits[sep digits], [sign]digits sep, [sign] sep digits; no exponent, no blanks.
 // "." alone, "+", "-", "+-1" and "1.2.3" fail.
 bool strToDouble(const QString &text, QChar decimalSeparator, double &result);
+
+// A number as the regional settings write it: what strToDouble reads, where the digits before
+// the decimal separator may also be grouped by the thousands separator ("1,234", "-12,345.5":
+// 1-3 digits, then groups of exactly three). "1,23", ",123" and "1,234," fail.
+bool strToDoubleGrouped(const QString &text, QChar decimalSeparator, QChar thousandSeparator, double &result);

@@ -289,11 +289,19 @@ QVariant Field::coerce(const QVariant &v) const
     case ftWideString:
     case ftMemo:
     case ftWideMemo:
+    case ftFixedChar:
+    case ftFixedWideChar:
         return valueToString(v);
+    case ftShortint:
+        return static_cast<int>(integerOf(v, -128, 127));
+    case ftByte:
+        return static_cast<int>(integerOf(v, 0, 255));
     case ftSmallint:
         return static_cast<int>(integerOf(v, -32768, 32767));
     case ftWord:
         return static_cast<int>(integerOf(v, 0, 65535));
+    case ftLongWord:
+        return static_cast<qlonglong>(integerOf(v, 0, std::numeric_limits<std::uint32_t>::max()));
     case ftInteger:
     case ftAutoInc:
         return static_cast<int>(
@@ -305,6 +313,8 @@ QVariant Field::coerce(const QVariant &v) const
     case ftCurrency:
     case ftBCD:
     case ftFMTBcd:
+    case ftExtended:
+    case ftSingle:
         return floatOf(v);
     case ftBoolean:
         return booleanOf(v);
@@ -336,6 +346,7 @@ QVariant Field::coerce(const QVariant &v) const
         if (v.typeId() == QMetaType::QString)
             return v.toString().toUtf8();
         return v.toByteArray();
+    case ftADT:
     case ftUnknown:
         break;
     }
@@ -439,5 +450,18 @@ QString Field::editTextFor(const QVariant &v) const
         return QString();
     if (!editFormat_.isEmpty() && isNumericFieldType(type_) && (isFloatVariant(v) || isIntegerVariant(v)))
         return FormatFloat(editFormat_, v.toDouble(), formatSettings().forReadingBack());
+    return valueToString(v);
+}
+
+QString Field::text() const
+{
+    const QVariant &v = dataSet_->currentValue(index_);
+    if (isNullValue(v))
+        return QString();
+    if (isNumericFieldType(type_) && (isFloatVariant(v) || isIntegerVariant(v))) {
+        const QString &format = editFormat_.isEmpty() ? displayFormat_ : editFormat_;
+        if (!format.isEmpty())
+            return FormatFloat(format, v.toDouble());
+    }
     return valueToString(v);
 }

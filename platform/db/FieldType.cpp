@@ -4,17 +4,20 @@
 
 bool isStringFieldType(FieldType type)
 {
-    return type == ftString || type == ftWideString || type == ftMemo || type == ftWideMemo;
+    return type == ftString || type == ftWideString || type == ftMemo || type == ftWideMemo || type == ftFixedChar
+        || type == ftFixedWideChar;
 }
 
 bool isIntegerFieldType(FieldType type)
 {
-    return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc || type == ftLargeint;
+    return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc || type == ftLargeint
+        || type == ftLongWord || type == ftShortint || type == ftByte;
 }
 
 bool isFloatFieldType(FieldType type)
 {
-    return type == ftFloat || type == ftCurrency || type == ftBCD || type == ftFMTBcd;
+    return type == ftFloat || type == ftCurrency || type == ftBCD || type == ftFMTBcd || type == ftExtended
+        || type == ftSingle;
 }
 
 bool isNumericFieldType(FieldType type)

@@ -25,13 +25,22 @@ enum FieldType {
     ftWideString,
     ftFMTBcd,
     ftWideMemo,
-    ftTimeStamp
+    ftTimeStamp,
+    // Later additions, after the others so that stored numbers keep their meaning.
+    ftFixedChar,
+    ftADT,
+    ftFixedWideChar,
+    ftLongWord,
+    ftShortint,
+    ftByte,
+    ftExtended,
+    ftSingle
 };
 
 // Kinds that matter to conversions, display and ordering.
-bool isStringFieldType(FieldType type);   // string, wide string, memo, wide memo
-bool isIntegerFieldType(FieldType type);  // smallint, integer, word, autoinc, largeint
-bool isFloatFieldType(FieldType type);    // float, currency, BCD, FMTBcd
+bool isStringFieldType(FieldType type);   // string, wide string, memo, wide memo, fixed (wide) char
+bool isIntegerFieldType(FieldType type);  // smallint, integer, word, autoinc, largeint, longword, shortint, byte
+bool isFloatFieldType(FieldType type);    // float, currency, BCD, FMTBcd, extended, single
 bool isNumericFieldType(FieldType type);  // integer or float kinds
 bool isDateTimeFieldType(FieldType type); // date, time, date-time, timestamp
 

@@ -18,13 +18,18 @@ QMetaType storedType(FieldType type)
     case ftWideString:
     case ftMemo:
     case ftWideMemo:
+    case ftFixedChar:
+    case ftFixedWideChar:
         return QMetaType(QMetaType::QString);
+    case ftShortint:
+    case ftByte:
     case ftSmallint:
     case ftInteger:
     case ftWord:
     case ftAutoInc:
         return QMetaType(QMetaType::Int);
     case ftLargeint:
+    case ftLongWord:
         return QMetaType(QMetaType::LongLong);
     case ftBoolean:
         return QMetaType(QMetaType::Bool);
@@ -32,6 +37,8 @@ QMetaType storedType(FieldType type)
     case ftCurrency:
     case ftBCD:
     case ftFMTBcd:
+    case ftExtended:
+    case ftSingle:
         return QMetaType(QMetaType::Double);
     case ftDate:
         return QMetaType(QMetaType::QDate);
@@ -45,6 +52,7 @@ QMetaType storedType(FieldType type)
     case ftBlob:
     case ftGraphic:
         return QMetaType(QMetaType::QByteArray);
+    case ftADT:
     case ftUnknown:
         break;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/StartUp.h"
+#include "platform/ui/DesktopOpener.h"
 #include "platform/ui/DialogService.h"
 
 #include <QByteArray>
@@ -11,8 +12,9 @@
 #include <memory>
 
 // The program's surroundings for one test: a temporary base folder (where "LOG/" and "INI/"
-// go), a program name, the program's global objects made on it as at start-up (DMT too), and a
-// recording dialogs service so no box ever blocks. Everything is undone in reverse order when
+// go), a program name, the program's global objects made on it as at start-up (DMT too), a
+// recording dialogs service so no box ever blocks, and a recording desktop opener so no file is
+// ever handed to a desktop program. Everything is undone in reverse order when
 // the object goes. One environment at a time.
 //
 //     TestEnvironment env;
@@ -38,6 +40,8 @@ public:
     QString programName() const { return programName_; }
     // The boxes shown so far; queue answers in dialogs().answers.
     RecordingDialogService &dialogs() const { return *dialogs_; }
+    // The files handed to the desktop so far; set opener().answer to make opening fail.
+    RecordingDesktopOpener &opener() const { return *opener_; }
     StartUp &startUp() { return startUp_; }
 
     // Today's date as log file names carry it ("yyyymmdd").
@@ -56,6 +60,7 @@ private:
     QTemporaryDir dir_;
     QString programName_;
     ScopedRecordingDialogs dialogs_;
+    ScopedRecordingOpener opener_;
     StartUp startUp_;
     std::unique_ptr<ScopedDMT> dataModule_; // DMT, not connected
 };

@@ -15,6 +15,8 @@ private slots:
     void int64();
     void toDouble_data();
     void toDouble();
+    void grouped_data();
+    void grouped();
 };
 
 void TestNumberParse::int32_data()
@@ -130,6 +132,51 @@ void TestNumberParse::toDouble()
     QCOMPARE(strToDouble(text, separator, result), ok);
     if (ok)
         QVERIFY2(result == expected, qPrintable(QString::number(result, 'g', 17)));
+}
+
+void TestNumberParse::grouped_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("separators"); // decimal, then thousands
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("expected");
+
+    QTest::newRow("grouped") << "1,234"
+                             << ".," << true << 1234.0;
+    QTest::newRow("negative grouped") << "-1,234"
+                                      << ".," << true << -1234.0;
+    QTest::newRow("millions with decimals") << "+12,345,678.25"
+                                            << ".," << true << 12345678.25;
+    QTest::newRow("ungrouped still reads") << "1234.5"
+                                           << ".," << true << 1234.5;
+    QTest::newRow("European") << "1.234,5"
+                              << ",." << true << 1234.5;
+    QTest::newRow("short group") << "1,23"
+                                 << ".," << false << 0.0;
+    QTest::newRow("long first group") << "1234,567"
+                                      << ".," << false << 0.0;
+    QTest::newRow("leading separator") << ",123"
+                                       << ".," << false << 0.0;
+    QTest::newRow("trailing separator") << "1,234,"
+                                        << ".," << false << 0.0;
+    QTest::newRow("grouped fraction") << "1.234,5"
+                                      << ".," << false << 0.0;
+    QTest::newRow("sign inside") << "1,-34"
+                                 << ".," << false << 0.0;
+    QTest::newRow("same separators") << "1.234"
+                                     << ".." << true << 1.234;
+}
+
+void TestNumberParse::grouped()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, separators);
+    QFETCH(bool, ok);
+    QFETCH(double, expected);
+    double result = 0;
+    QCOMPARE(strToDoubleGrouped(text, separators[0], separators[1], result), ok);
+    if (ok)
+        QCOMPARE(result, expected);
 }
 
 QTEST_GUILESS_MAIN(TestNumberParse)

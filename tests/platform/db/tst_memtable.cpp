@@ -89,6 +89,7 @@ private slots:
     void setterFailuresAndStates();
     void fieldLookupFoldsAtoZ();
     void displayTextUsesFormat();
+    void textPrefersEditFormat();
     void indexOrder_data();
     void indexOrder();
     void numbersSortByValue();
@@ -396,6 +397,30 @@ void TestMemTable::displayTextUsesFormat()
     // Without a format the plain text shows.
     qty->setDisplayFormat(QString());
     QCOMPARE(qty->displayText(), QStringLiteral("1234567.5"));
+}
+
+void TestMemTable::textPrefersEditFormat()
+{
+    MemTable t;
+    define(t);
+    Field *qty = t.fieldByName(QStringLiteral("QTY"));
+    Field *seq = t.fieldByName(QStringLiteral("SEQ"));
+    qty->setDisplayFormat(QStringLiteral("#,###.####"));
+    seq->setDisplayFormat(QStringLiteral("000"));
+    t.createDataSet();
+    add(t, QStringLiteral("000123"), QVariant(), 1234.5, 7);
+    // The display format counts (unlike the editor's text); an edit format wins over it.
+    QCOMPARE(qty->text(), QStringLiteral("1,234.5"));
+    QCOMPARE(seq->text(), QStringLiteral("007"));
+    QCOMPARE(t.fieldByName(QStringLiteral("CODE"))->text(), QStringLiteral("000123"));
+    qty->setEditFormat(QStringLiteral("0.00"));
+    QCOMPARE(qty->text(), QStringLiteral("1234.50"));
+    QCOMPARE(qty->editTextFor(qty->value()), QStringLiteral("1234.50"));
+    qty->setEditFormat(QString());
+    QCOMPARE(qty->editTextFor(qty->value()), QStringLiteral("1234.5"));
+    add(t, QStringLiteral("X"), QVariant(), 0.0, QVariant());
+    QCOMPARE(qty->text(), QString()); // the pattern shows no digit for 0
+    QCOMPARE(seq->text(), QString()); // null
 }
 
 void TestMemTable::indexOrder_data()

@@ -1,0 +1,172 @@
+#include "platform/core/SheetWorkbook.h"
+#include "tests/support/XlsxCells.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+
+namespace {
+
+// The InvalidOpError text f raised, or "<no error>".
+QString refusal(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const InvalidOpError &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+} // namespace
+
+// The workbook model written with libxlsxwriter and read back with openpyxl.
+class TestSheetWorkbook : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sheetNameRules_data();
+    void sheetNameRules();
+    void addedSheetsTakeFreeNames();
+    void cellLimits();
+    void writesKindsAndFormats();
+    void failedSaveLeavesNoFile();
+};
+
+void TestSheetWorkbook::sheetNameRules_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("plain") << "Stock" << true;
+    QTest::newRow("Korean") << "지점 재고" << true;
+    QTest::newRow("inner quote") << "O'Neil" << true;
+    QTest::newRow("31 characters") << QString(31, u'x') << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("leading quote") << "'x" << false;
+    QTest::newRow("trailing quote") << "x'" << false;
+    QTest::newRow("32 characters") << QString(32, u'x') << false;
+    for (const char *ch : {"[", "]", ":", "*", "?", "/", "\\"})
+        QTest::newRow(ch) << QStringLiteral("a%1b").arg(QLatin1String(ch)) << false;
+}
+
+void TestSheetWorkbook::sheetNameRules()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, valid);
+    QCOMPARE(SheetWorkbook::isValidSheetName(name), valid);
+    SheetWorkbook book;
+    book.addSheet();
+    const QString error = refusal([&] { book.setSheetName(2, name); });
+    QCOMPARE(error == QLatin1String("<no error>"), valid);
+    QCOMPARE(book.sheet(2).name(), valid ? name : QStringLiteral("Sheet2"));
+}
+
+void TestSheetWorkbook::addedSheetsTakeFreeNames()
+{
+    SheetWorkbook book;
+    QCOMPARE(book.sheetCount(), 1);
+    QCOMPARE(book.sheet(1).name(), QStringLiteral("Sheet1"));
+    // A name another sheet has, in any letter case, is refused; a sheet may change its own case.
+    book.addSheet();
+    QVERIFY(refusal([&] { book.setSheetName(2, QStringLiteral("SHEET1")); }).contains("cannot name sheet 2"));
+    book.setSheetName(1, QStringLiteral("SHEET1"));
+    // The lowest number above the count that no sheet takes: "sheet3" is taken, so 4.
+    book.setSheetName(1, QStringLiteral("sheet3"));
+    QCOMPARE(book.addSheet(), 3);
+    QCOMPARE(book.sheet(3).name(), QStringLiteral("Sheet4"));
+    QCOMPARE(refusal([&] { book.sheet(4); }), QStringLiteral("SheetWorkbook: there is no sheet 4."));
+    QCOMPARE(refusal([&] { book.sheet(0); }), QStringLiteral("SheetWorkbook: there is no sheet 0."));
+}
+
+void TestSheetWorkbook::cellLimits()
+{
+    SheetWorkbook book;
+    SheetWorkbook::Sheet &sheet = book.sheet(1);
+    const QString outside = QStringLiteral("SheetWorkbook: cell (%1, %2) is outside the sheet.");
+    QCOMPARE(refusal([&] { sheet.setNumber(0, 1, 1); }), outside.arg(0).arg(1));
+    QCOMPARE(refusal([&] { sheet.setNumber(1, 0, 1); }), outside.arg(1).arg(0));
+    QCOMPARE(refusal([&] { sheet.setString(1048577, 1, "x"); }), outside.arg(1048577).arg(1));
+    QCOMPARE(refusal([&] { sheet.clearCell(1, 16385); }), outside.arg(1).arg(16385));
+    QCOMPARE(refusal([&] { sheet.setString(1, 1, QString(32768, u'x')); }),
+             QStringLiteral("SheetWorkbook: text in cell (1, 1) is longer than 32767 characters."));
+    sheet.setNumber(1048576, 16384, 1);
+    sheet.setString(1, 1, QString(32767, u'x'));
+    QCOMPARE(sheet.cellCount(), 2);
+}
+
+void TestSheetWorkbook::writesKindsAndFormats()
+{
+    QTemporaryDir dir;
+    SheetWorkbook book;
+    SheetWorkbook::Sheet &first = book.sheet(1);
+    using F = SheetWorkbook::NumberFormat;
+    // Rows and cells set out of order, overwritten and cleared: the file holds the last state.
+    first.setNumber(5, 2, -3);
+    first.setString(1, 3, QStringLiteral("Sum"), F::Text);
+    first.setString(1, 1, QStringLiteral("Code"), F::Text);
+    first.setString(1, 2, QString(), F::Text); // a formatted blank cell
+    first.setString(2, 1, QStringLiteral("000123"), F::Text);
+    first.setString(2, 2, QStringLiteral("=1+2")); // text, never a formula
+    first.setNumber(2, 3, 1250);
+    first.setNumber(3, 1, 7);
+    first.setString(3, 1, QStringLiteral("재고 상품 '007"));
+    first.setString(3, 2, QStringLiteral("gone"));
+    first.clearCell(3, 2);
+    first.setString(3, 3, QStringLiteral("x"));
+    first.setString(3, 3, QString());               // General "" clears, as a spreadsheet does
+    first.setDateTime(4, 1, 45296.0, F::Date);      // 2024-01-05
+    first.setDateTime(4, 2, 45296.75, F::DateTime); // 2024-01-05 18:00
+    first.setDateTime(4, 3, 0.5, F::Time);          // 12:00
+    first.setBoolean(5, 1, true);
+    first.setNumber(5, 3, 0.1);
+    const QString longest = QString(32767, u'가');
+    first.setString(6, 1, longest, F::Text);
+    book.setSheetName(book.addSheet(), QStringLiteral("지점"));
+    book.sheet(2).setNumber(1, 1, 1);
+    QCOMPARE(first.cellCount(), 14);
+
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    book.saveXlsx(path);
+    const XlsxBook read = readXlsx(path);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(read.sheets.size(), 2);
+    QCOMPARE(read.sheets[0].name, QStringLiteral("Sheet1"));
+    QCOMPARE(read.sheets[1].name, QStringLiteral("지점"));
+    const XlsxSheet &s = read.sheets[0];
+    QCOMPARE(s.row(1, 3), (QStringList{"s:Code|@", "n:|@", "s:Sum|@"}));
+    QCOMPARE(s.row(2, 3), (QStringList{"s:000123|@", "s:=1+2|General", "n:1250|General"}));
+    QCOMPARE(s.row(3, 3), (QStringList{"s:재고 상품 '007|General", "", ""}));
+    QCOMPARE(s.row(4, 3),
+             (QStringList{"d:2024-01-05T00:00:00|yyyy-mm-dd", "d:2024-01-05T18:00:00|yyyy-mm-dd hh:mm:ss",
+                          "d:12:00:00|hh:mm:ss"}));
+    QCOMPARE(s.row(5, 3), (QStringList{"b:true|General", "n:-3|General", "n:0.10000000000000001|General"}));
+    QCOMPARE(s.cell("A6"), "s:" + longest + "|@");
+    QCOMPARE(s.cells.size(), 14);
+    QCOMPARE(read.sheets[1].cells, (QMap<QString, QString>{{"A1", "n:1|General"}}));
+    // libxlsxwriter's temporary files went to the file's folder and are gone again.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsx"});
+}
+
+void TestSheetWorkbook::failedSaveLeavesNoFile()
+{
+    QTemporaryDir dir;
+    SheetWorkbook book;
+    book.sheet(1).setNumber(1, 1, 1);
+    const QString path = dir.filePath(QStringLiteral("missing/book.xlsx"));
+    try {
+        book.saveXlsx(path);
+        QFAIL("the save did not fail");
+    } catch (const SheetSaveError &e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("SheetWorkbook.saveXlsx: Cannot write %1: ").arg(path)),
+                 qPrintable(e.message()));
+        QVERIFY(!e.reason().isEmpty() && !e.reason().endsWith(u'.'));
+        QVERIFY(e.message().endsWith(e.reason() + u'.'));
+    }
+    QVERIFY(!QFile::exists(path));
+}
+
+QTEST_GUILESS_MAIN(TestSheetWorkbook)
+#include "tst_sheetworkbook.moc"
