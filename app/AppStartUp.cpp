@@ -1,6 +1,7 @@
 #include "app/AppStartUp.h"
 
 #include "app/uConfig.h"
+#include "app/ufGoodsStockList.h"
 #include "common/uCommComponent.h"
 #include "common/uCommCrypto.h"
 #include "common/uCommLogger.h"
@@ -25,6 +26,7 @@ void appStartUp(StartUp &startUp)
     startUpCommComponent(startUp);        // 6 CommComponent
     startUpCommCrypto(startUp);           // 7 CommCrypto
     startUpConfig(startUp);               // 8 ConfigIni
+    startUpExcelWriter(startUp);          // 9 ExcelWriter
 }
 
 void showEscapedException(const QString &, const QString &message)

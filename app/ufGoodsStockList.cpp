@@ -7,7 +7,9 @@
 #include "data/uCommDB.h"
 #include "data/uCommDBGridHandler.h"
 #include "data/ufCommPrintSetting.h"
+#include "data/uCommExcelWriter.h"
 #include "platform/core/Exception.h"
+#include "platform/core/StartUp.h"
 #include "platform/core/Strings.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Application.h"
@@ -32,6 +34,8 @@ static void initStockResources()
     Q_INIT_RESOURCE(stockresources);
     Q_INIT_RESOURCE(appresources);
 }
+
+TCommExcelWriter *ExcelWriter = nullptr;
 
 namespace {
 
@@ -111,6 +115,14 @@ TfGoodsStockList::TfGoodsStockList(QWidget *parent, const QString &sBarcode, con
     connect(ui_->btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
     connect(ui_->btnPreference, &QToolButton::clicked, this, [this] { btnPreferenceClick(); });
     connect(ui_->btnToPrinter, &QPushButton::clicked, this, [this] { btnToPrinterClick(); });
+    // Qt's signal code must not be unwound by an exception: the barrier's handler shows it here.
+    connect(ui_->btnToExcel, &QPushButton::clicked, this, [this] {
+        try {
+            btnToExcelClick();
+        } catch (...) {
+            Application::handleCurrentException();
+        }
+    });
 
     CommFormCreate(aFormStat_, [this] { FormCreate(); });
     IParam_Barcode_ = sBarcode;
@@ -211,6 +223,14 @@ bool TfGoodsStockList::SameBranchesInUse(const RBRANCHINFOLIST &a, const RBRANCH
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const RBRANCHINFO &x, const RBRANCHINFO &y) {
         return x.sName == y.sName && x.sDBIP == y.sDBIP && x.sDBFilename == y.sDBFilename;
     });
+}
+
+void TfGoodsStockList::btnToExcelClick()
+{
+    // The table as shown, into a new workbook handed to the desktop's spreadsheet program. A
+    // failure (no program to open it: the box names the file) goes to the exception handler.
+    TCommExcelWriter::QueryToFile(ui_->btnToExcel, ui_->dgList, &memReport_, windowTitle(), excelfileAny, 1, QString(),
+                                  true, 0);
 }
 
 QString TfGoodsStockList::BranchFieldName(int i)
@@ -372,4 +392,15 @@ void TfGoodsStockList::MergeBranchResult(MemTable &report, DataSet &result, cons
             report.post();
         }
     }
+}
+
+void startUpExcelWriter(StartUp &startUp, const std::function<TCommExcelWriter *()> &make)
+{
+    startUp.create(ExcelWriter,
+                   QStringLiteral("TfGoodsStockList.Initialization: Cannot create TCommExcelWriter instance."), make);
+}
+
+void startUpExcelWriter(StartUp &startUp)
+{
+    startUpExcelWriter(startUp, [] { return new TCommExcelWriter(QString(), excelfileAny, true, false); });
 }

@@ -7,10 +7,13 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class DataSet;
+class StartUp;
 class TCommDBGridHandler;
+class TCommExcelWriter;
 
 namespace Ui {
 class TfGoodsStockList;
@@ -79,6 +82,7 @@ private:
     void btnCloseClick();
     void btnPreferenceClick();
     void btnToPrinterClick();
+    void btnToExcelClick();
 
     void SetupBranchColumns(const RBRANCHINFOLIST &branches);
     QString SumFieldName() const;
@@ -96,3 +100,13 @@ private:
     // Declared last: it goes first, while the grid and the table it works on still exist.
     std::unique_ptr<TCommDBGridHandler> aGridHandler_;
 };
+
+// The spreadsheet writer this unit keeps for the whole run: no file name, shown, no book held.
+// Nothing uses it; the Excel button makes a writer per click.
+extern TCommExcelWriter *ExcelWriter;
+
+// Makes ExcelWriter (ninth global, after ConfigIni); raises "TfGoodsStockList.Initialization:
+// Cannot create TCommExcelWriter instance." when it cannot. `make` stands in for the
+// constructor (tests inject a failing one).
+void startUpExcelWriter(StartUp &startUp);
+void startUpExcelWriter(StartUp &startUp, const std::function<TCommExcelWriter *()> &make);

@@ -478,8 +478,8 @@ void TestGoodsStockList::lookBeforeGO()
     QVERIFY(label->font().bold());
     QVERIFY(label->alignment() & Qt::AlignRight);
 
-    // GO, Close, the printer and the preferences work; the spreadsheet button shows its glyph
-    // and waits for later work, disabled. No button is ever default, so Enter clicks none.
+    // GO, Close, the printer, the spreadsheet and the preferences buttons work. No button is
+    // ever default, so Enter clicks none.
     const QMap<QString, QSize> sizes = {
         {"btnGO", {103, 31}}, {"btnClose", {103, 50}}, {"btnToExcel", {31, 29}}, {"btnToPrinter", {31, 29}}};
     for (auto it = sizes.begin(); it != sizes.end(); ++it) {
@@ -491,7 +491,7 @@ void TestGoodsStockList::lookBeforeGO()
     }
     for (const char *name : {"btnToExcel", "btnToPrinter"}) {
         auto *button = form.findChild<QPushButton *>(QLatin1String(name));
-        QCOMPARE(button->isEnabled(), QLatin1String(name) == QLatin1String("btnToPrinter"));
+        QVERIFY(button->isEnabled());
         QVERIFY(!button->icon().isNull());
     }
     auto *preference = form.findChild<QToolButton *>(QStringLiteral("btnPreference"));

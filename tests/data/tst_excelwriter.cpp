@@ -1,0 +1,717 @@
+#include "data/uCommExcelWriter.h"
+#include "platform/core/FormatFloat.h"
+#include "platform/db/MemTable.h"
+#include "platform/ui/DbGrid.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/XlsxCells.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The spreadsheet writer on small memory tables and grids (offscreen), every file read back
+// cell by cell. Shown books go to a private folder under a temporary TMPDIR.
+
+namespace {
+
+// A source of rows with fixed texts; NextRow answers false once `stopAfter` rows were written.
+class TableData : public IExcelWriterData
+{
+public:
+    struct Column
+    {
+        QString title;
+        FieldType type = ftString;
+        TCommExcelCellOptSet opts;
+    };
+    QString sheetName;
+    int topMargin = 0;
+    QList<Column> columns;
+    QList<QStringList> rows;
+    int stopAfter = -1;
+    int nextRowCalls = 0;
+
+    QString GetSheetName(int) override { return sheetName; }
+    int GetTopMargin(int) override { return topMargin; }
+    int GetColCount(int) override { return int(columns.size()); }
+    int GetRowCount(int) override { return int(rows.size()); }
+    QString GetColTitle(int, int col) override { return columns[col].title; }
+    FieldType GetColFieldType(int, int col) override { return columns[col].type; }
+    TCommExcelCellOptSet GetColCellOpts(int, int col) override { return columns[col].opts; }
+    QString GetCellText(int, int row, int col) override { return rows[row][col]; }
+    bool NextRow() override { return ++nextRowCalls != stopAfter; }
+};
+
+// A stock-like table: CODE and NAME texts, QTY currency shown as "#,###.####", and a grid on it.
+struct Table
+{
+    MemTable table;
+    std::unique_ptr<DbGrid> grid;
+
+    Table()
+    {
+        table.addField(QStringLiteral("CODE"), ftWideString, 20);
+        table.addField(QStringLiteral("NAME"), ftWideString, 100);
+        table.addField(QStringLiteral("QTY"), ftCurrency);
+        table.createDataSet();
+        table.fieldByName(QStringLiteral("QTY"))->setDisplayFormat(QStringLiteral("#,###.####"));
+    }
+    void add(const QVariantList &values)
+    {
+        table.append();
+        for (int i = 0; i < values.size(); ++i)
+            table.field(i)->setValue(values[i]);
+        table.post();
+    }
+    DbGrid *makeGrid()
+    {
+        grid = std::make_unique<DbGrid>();
+        grid->setDataSet(&table);
+        grid->addColumn(QStringLiteral("CODE"), QStringLiteral("Code"));
+        grid->addColumn(QStringLiteral("NAME"), QStringLiteral("GoodsName"));
+        grid->addColumn(QStringLiteral("QTY"), QStringLiteral("Quantity"));
+        return grid.get();
+    }
+};
+
+XlsxBook read(const QString &path)
+{
+    const XlsxBook book = readXlsx(path);
+    if (!book.error.isEmpty())
+        qWarning("%s", qPrintable(book.error));
+    return book;
+}
+
+// The permission bits of a file (-1 when it cannot be read).
+int modeOf(const QString &path)
+{
+    struct stat st = {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// Runs f and answers the message of the Exception it raised ("<no error>" when none).
+QString raised(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const Exception &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+} // namespace
+
+class TestExcelWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void titlesAndRowsWithAndWithoutGrid();
+    void topMarginAndSheetNumbers();
+    void sheetNames_data();
+    void sheetNames();
+    void columnsLeftOut();
+    void userTitlesAndCellOptionFunction();
+    void cellRule();
+    void suppressZero_data();
+    void suppressZero();
+    void wholeNumbersMatchTheirText_data();
+    void wholeNumbersMatchTheirText();
+    void writerDataStopsOnNextRow();
+    void cellOptionArrays();
+    void outsideTheSheet();
+    void savePaths();
+    void noBookWritesNothing();
+    void failingFillStillClosesAndRestores();
+    void failedOpenRaisesAndDestructorLogs();
+    void privateFolderRefusesOthers();
+
+private:
+    QString saved(const QString &name) const { return out_->filePath(name); }
+    QString savedBook(const std::function<int(TCommExcelWriter &)> &fill, int *count = nullptr);
+
+    std::unique_ptr<QTemporaryDir> tmp_;
+    std::unique_ptr<QTemporaryDir> out_;
+    std::unique_ptr<TestEnvironment> env_;
+    QByteArray oldTmp_;
+};
+
+void TestExcelWriter::init()
+{
+    oldTmp_ = qgetenv("TMPDIR");
+    tmp_ = std::make_unique<QTemporaryDir>();
+    out_ = std::make_unique<QTemporaryDir>();
+    qputenv("TMPDIR", QFile::encodeName(tmp_->path()));
+    env_ = std::make_unique<TestEnvironment>();
+}
+
+void TestExcelWriter::cleanup()
+{
+    env_.reset();
+    if (oldTmp_.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTmp_);
+    out_.reset();
+    tmp_.reset();
+}
+
+// Fills a writer that saves to a new file and closes it; the file's path.
+QString TestExcelWriter::savedBook(const std::function<int(TCommExcelWriter &)> &fill, int *count)
+{
+    static int n = 0;
+    const QString path = saved(QStringLiteral("book%1.xlsx").arg(++n));
+    TCommExcelWriter writer(path, excelfileAny, false, true);
+    const int written = fill(writer);
+    if (count)
+        *count = written;
+    writer.CloseBook();
+    return path;
+}
+
+void TestExcelWriter::titlesAndRowsWithAndWithoutGrid()
+{
+    Table t;
+    t.add({"000123", "재고 상품", 1250.0});
+    t.add({"B", QVariant(), QVariant()});
+    for (const bool withGrid : {false, true}) {
+        DbGrid *grid = withGrid ? t.makeGrid() : nullptr;
+        const QString path = saved(withGrid ? "grid.xlsx" : "fields.xlsx");
+        QCOMPARE(TCommExcelWriter::QueryToFile(nullptr, grid, &t.table, path, excelfileAny, 1, QString(), false, 0), 2);
+        const XlsxBook book = read(path);
+        QCOMPARE(book.sheets.size(), 1);
+        const XlsxSheet &s = book.sheets[0];
+        QCOMPARE(s.row(1, 4),
+                 withGrid ? (QStringList{"s:Code|@", "s:GoodsName|@", "s:Quantity|@", ""})
+                          : (QStringList{"s:CODE|@", "s:NAME|@", "s:QTY|@", ""}));
+        QCOMPARE(s.row(2, 3), (QStringList{"s:000123|@", "s:재고 상품|@", "n:1250|General"}));
+        // An empty text is a formatted blank; an empty number no cell at all.
+        QCOMPARE(s.row(3, 3), (QStringList{"s:B|@", "n:|@", ""}));
+        QCOMPARE(s.lastRow(), 3);
+    }
+    QVERIFY(env_->opener().opened.isEmpty());
+
+    // An empty table gives the title row only, and 0.
+    t.table.emptyDataSet();
+    const QString path = saved(QStringLiteral("empty.xlsx"));
+    QCOMPARE(TCommExcelWriter::QueryToFile(nullptr, t.grid.get(), &t.table, path, excelfileAny, 1, QString(), false, 0),
+             0);
+    const XlsxSheet s = read(path).sheets.value(0);
+    QCOMPARE(s.cells.size(), 3);
+    QCOMPARE(s.lastRow(), 1);
+}
+
+void TestExcelWriter::topMarginAndSheetNumbers()
+{
+    Table t;
+    t.add({"A", "a", 1.0});
+    TCommStringPairArray noTitles;
+    const QString path = savedBook([&](TCommExcelWriter &w) {
+        // Sheet 0 is sheet 1; titles at row 3, data from row 4.
+        w.QueryToSheet(nullptr, nullptr, &t.table, 0, QString(), 2);
+        w.QueryToSheet(nullptr, nullptr, &t.table, noTitles, 2, QStringLiteral("second"), 0);
+        w.QueryToSheet(nullptr, nullptr, &t.table, 3, QStringLiteral("third"), 0);
+        // Sheet 7 of 3 adds exactly one, the fourth, with the next free default name.
+        return w.QueryToSheet(nullptr, nullptr, &t.table, 7, QString(), 0);
+    });
+    const XlsxBook book = read(path);
+    QStringList names;
+    for (const XlsxSheet &s : book.sheets)
+        names << s.name;
+    QCOMPARE(names, (QStringList{"Sheet1", "second", "third", "Sheet4"}));
+    const XlsxSheet &first = book.sheets[0];
+    QCOMPARE(first.row(3, 3), (QStringList{"s:CODE|@", "s:NAME|@", "s:QTY|@"}));
+    QCOMPARE(first.row(4, 3), (QStringList{"s:A|@", "s:a|@", "n:1|General"}));
+    QCOMPARE(first.cells.size(), 6); // rows 1-2 empty
+    QCOMPARE(book.sheets[3].cell("A2"), QStringLiteral("s:A|@"));
+}
+
+void TestExcelWriter::sheetNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written"); // "" when the selection fails
+    QTest::newRow("cleaned") << "a:b/c[d]?"
+                             << "a=b,c(d)_";
+    QTest::newRow("backslash and star") << "x\\y*z"
+                                        << "x,y_z";
+    QTest::newRow("40 characters cut to 30")
+        << QStringLiteral("0123456789").repeated(4) << QStringLiteral("0123456789").repeated(3);
+    QTest::newRow("leading quote") << "'x"
+                                   << "";
+    QTest::newRow("duplicate in other case") << "FIRST"
+                                             << "";
+}
+
+void TestExcelWriter::sheetNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    Table t;
+    t.add({"A", "a", 1.0});
+    int count = -1;
+    const QString path = savedBook(
+        [&](TCommExcelWriter &w) {
+            w.QueryToSheet(nullptr, nullptr, &t.table, 1, QStringLiteral("First"), 0);
+            return w.QueryToSheet(nullptr, nullptr, &t.table, 2, name, 0);
+        },
+        &count);
+    const XlsxBook book = read(path);
+    QCOMPARE(book.sheets.size(), 2); // a sheet added before a refused name stays
+    QCOMPARE(count, written.isEmpty() ? 0 : 1);
+    QCOMPARE(book.sheets[1].name, written.isEmpty() ? QStringLiteral("Sheet2") : written);
+    QCOMPARE(book.sheets[1].cells.isEmpty(), written.isEmpty());
+}
+
+void TestExcelWriter::columnsLeftOut()
+{
+    MemTable table;
+    for (const char *f : {"CODE", "HIDDEN", "EXCEPTED", "INVISIBLE", "NOTITLE", "QTY"})
+        table.addField(QLatin1String(f), ftString, 10);
+    table.createDataSet();
+    table.fieldByName(QStringLiteral("INVISIBLE"))->setVisible(false);
+    table.append();
+    for (int i = 0; i < table.fieldCount(); ++i)
+        table.field(i)->setAsString(table.field(i)->fieldName().toLower());
+    table.post();
+    DbGrid grid;
+    grid.setDataSet(&table);
+    grid.addColumn(QStringLiteral("code"), QStringLiteral("Code")); // fields match folding A-Z
+    grid.addColumn(QStringLiteral("HIDDEN"), QStringLiteral("Hidden"));
+    grid.setColumnVisible(1, false);
+    grid.addColumn(QStringLiteral("EXCEPTED"), QStringLiteral("Excepted"));
+    grid.addColumn(QStringLiteral("NOFIELD"), QStringLiteral("No field"));
+    grid.addColumn(QStringLiteral("INVISIBLE"), QStringLiteral("Invisible"));
+    grid.addColumn(QStringLiteral("NOTITLE"), QString());
+    grid.addColumn(QStringLiteral("QTY"), QStringLiteral("Qty"));
+
+    TCommStringArray except{QStringLiteral("excepted")};
+    const QString path = saved(QStringLiteral("columns.xlsx"));
+    QCOMPARE(
+        TCommExcelWriter::QueryToFileExcept(nullptr, &grid, &table, except, path, excelfileAny, 1, QString(), false, 0),
+        1);
+    const XlsxSheet s = read(path).sheets.value(0);
+    QCOMPARE(s.row(1, 3), (QStringList{"s:Code|@", "s:Qty|@", ""}));
+    QCOMPARE(s.row(2, 3), (QStringList{"s:code|@", "s:qty|@", ""}));
+
+    // Without a grid every field but the excepted one, the invisible field included.
+    const QString fields = saved(QStringLiteral("fields.xlsx"));
+    TCommExcelWriter::QueryToFileExcept(nullptr, nullptr, &table, except, fields, excelfileAny, 1, QString(), false, 0);
+    QCOMPARE(read(fields).sheets.value(0).row(1, 6),
+             (QStringList{"s:CODE|@", "s:HIDDEN|@", "s:INVISIBLE|@", "s:NOTITLE|@", "s:QTY|@", ""}));
+}
+
+void TestExcelWriter::userTitlesAndCellOptionFunction()
+{
+    Table t;
+    t.makeGrid();
+    t.table.fieldByName(QStringLiteral("QTY"))->setDisplayFormat(QStringLiteral("#,##0")); // 0 shows as "0"
+    for (double q : {0.0, 5.0, 0.0, 0.0})
+        t.add({"C", "n", q});
+    TCommStringArray except;
+    // "name" has a title; an empty user title falls back to the column's caption.
+    TCommStringPairArray titles{{QStringLiteral("name"), QStringLiteral("상품명")}, {QStringLiteral("QTY"), QString()}};
+    RCommExcelCellOptArray opts;
+    TCommExcelWriter::AddCellOptArray(opts, QStringLiteral("qty"), {excelloptSuppressZero});
+    // The function decides per cell: zeros suppressed on records 1 and 2 only, though the
+    // column's own options would suppress every one.
+    QStringList calls;
+    const TUserXecelCellOptFunc perCell = [&](DataSet &ds, const QString &field) {
+        calls << QStringLiteral("%1:%2").arg(ds.recNo()).arg(field);
+        return ds.recNo() <= 2 ? TCommExcelCellOptSet{excelloptSuppressZero} : TCommExcelCellOptSet{};
+    };
+    const QString path = saved(QStringLiteral("titles.xlsx"));
+    TCommExcelWriter::QueryToFileExcept(nullptr, t.grid.get(), &t.table, except, titles, opts, path, excelfileAny, 1,
+                                        QString(), false, 0, perCell);
+    const XlsxSheet s = read(path).sheets.value(0);
+    QCOMPARE(s.row(1, 3), (QStringList{"s:Code|@", "s:상품명|@", "s:Quantity|@"}));
+    QStringList quantities;
+    for (int row = 2; row <= 5; ++row)
+        quantities << s.cell(QStringLiteral("C%1").arg(row));
+    QCOMPARE(quantities, (QStringList{"", "n:5|General", "n:0|General", "n:0|General"}));
+    QCOMPARE(calls.size(), 12);
+    QCOMPARE(calls.mid(0, 3), (QStringList{"1:CODE", "1:NAME", "1:QTY"}));
+}
+
+void TestExcelWriter::cellRule()
+{
+    MemTable table;
+    const QList<QPair<const char *, FieldType>> fields = {
+        {"TEXT", ftString}, {"INT", ftInteger},     {"FLOAT", ftFloat},  {"DATE", ftDate},
+        {"TIME", ftTime},   {"STAMP", ftTimeStamp}, {"FLAG", ftBoolean}, {"BCD", ftBCD},
+        {"BLOB", ftBlob},   {"FIXED", ftFixedChar}, {"BYTE", ftByte}};
+    for (const auto &f : fields)
+        table.addField(QLatin1String(f.first), f.second, 20);
+    table.createDataSet();
+    const auto add = [&](const QVariantList &values) {
+        table.append();
+        for (int i = 0; i < values.size(); ++i)
+            table.field(i)->setValue(values[i]);
+        table.post();
+    };
+    add({"=1+2", -3, 2.5, QDate(2024, 1, 5), QTime(12, 0), QDateTime(QDate(2024, 1, 5), QTime(18, 0)), true, 1234.5,
+         QByteArray("123"), "'007", 7});
+    add({"=SUM(A1)", QVariant(), -0.25, QVariant(), QVariant(), QVariant(), false, QVariant(), QVariant(), "", 0});
+    const QString path = saved(QStringLiteral("kinds.xlsx"));
+    QCOMPARE(TCommExcelWriter::QueryToFile(nullptr, nullptr, &table, path, excelfileAny, 1, QString(), false, 0), 2);
+    const XlsxSheet s = read(path).sheets.value(0);
+    // Text stays text (never a formula, never a quote prefix); numbers are numbers; dates,
+    // times and Booleans keep their kind; BCD reads as a number; anything else is a string.
+    QCOMPARE(s.row(2, 11),
+             (QStringList{"s:=1+2|@", "n:-3|General", "n:2.5|General", "d:2024-01-05T00:00:00|yyyy-mm-dd",
+                          "d:12:00:00|hh:mm:ss", "d:2024-01-05T18:00:00|yyyy-mm-dd hh:mm:ss", "b:true|General",
+                          "n:1234.5|General", "s:123|General", "s:'007|@", "n:7|General"}));
+    QCOMPARE(s.row(3, 11),
+             (QStringList{"s:=SUM(A1)|@", "", "n:-0.25|General", "", "", "", "b:false|General", "", "", "n:|@",
+                          "n:0|General"}));
+
+    // The writer-data source has texts only: a text that is no number stays a string; dates
+    // stay the text they are.
+    TableData data;
+    data.columns = {{"Qty", ftCurrency, {}}, {"Date", ftDate, {}}, {"Bcd", ftFMTBcd, {}}, {"Flag", ftBoolean, {}}};
+    data.rows = {{"abc", "2024-01-05", "1,234.5", "True"}, {"-1,234", "", "x", ""}};
+    const QString dataPath = saved(QStringLiteral("data.xlsx"));
+    TCommExcelWriter::ExcelDataToFile(nullptr, &data, dataPath, excelfileAny, 1, false);
+    const XlsxSheet d = read(dataPath).sheets.value(0);
+    QCOMPARE(d.row(2, 4), (QStringList{"s:abc|General", "s:2024-01-05|General", "n:1234.5|General", "s:True|General"}));
+    QCOMPARE(d.row(3, 4), (QStringList{"n:-1234|General", "", "s:x|General", ""}));
+}
+
+void TestExcelWriter::suppressZero_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("0") << "0"
+                       << "";
+    QTest::newRow("0.00") << "0.00"
+                          << "";
+    QTest::newRow("-0") << "-0"
+                        << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("1,000 reads as 1000") << "1,000"
+                                         << "n:1000|General";
+    QTest::newRow("0.5") << "0.5"
+                         << "n:0.5|General";
+    // Read tolerantly: "n/a" keeps no digit and counts as 0.
+    QTest::newRow("no digits") << "n/a"
+                               << "";
+}
+
+void TestExcelWriter::suppressZero()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, cell);
+    TableData data;
+    data.columns = {{"Qty", ftInteger, {excelloptSuppressZero}}};
+    data.rows = {{text}};
+    const QString path = saved(QStringLiteral("zero.xlsx"));
+    // A suppressed cell is left untouched: a value already there stays.
+    TCommExcelWriter writer(path, excelfileAny, false, true);
+    TableData earlier;
+    earlier.columns = {{"Old", ftString, {}}};
+    earlier.rows = {{"kept"}};
+    writer.ExcelDataToSheet(nullptr, &earlier, 1, nullptr);
+    QCOMPARE(writer.ExcelDataToSheet(nullptr, &data, 1, nullptr), 1);
+    writer.CloseBook();
+    const XlsxSheet s = read(path).sheets.value(0);
+    QCOMPARE(s.cell("A2"), cell.isEmpty() ? QStringLiteral("s:kept|@") : cell);
+}
+
+void TestExcelWriter::wholeNumbersMatchTheirText_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<FieldType>("type");
+    for (const char *pattern : {"", "#,###.####", "#,##0", "0.00", "#", "000", "#,##0.00;(#,##0.00)", "0.0E+00"})
+        QTest::newRow(pattern) << QString::fromLatin1(pattern) << ftCurrency;
+    QTest::newRow("integer plain") << QString() << ftInteger;
+    QTest::newRow("largeint grouped") << QStringLiteral("#,###") << ftLargeint;
+}
+
+// Whole values skip formatting and re-reading their text: the cells must be exactly those the
+// text gives (the writer-data source always goes through the text).
+void TestExcelWriter::wholeNumbersMatchTheirText()
+{
+    QFETCH(QString, pattern);
+    QFETCH(FieldType, type);
+    QList<double> values = {0, -0.0, 1, -1, 1250, -1234567};
+    if (type != ftInteger)
+        values << 999999999999999.0 << 1e15 << 1e16;
+    if (type == ftCurrency)
+        values << 2.5 << -0.5 << 1e-5 << 123.45 << 1e300 << 0.00004;
+    MemTable table;
+    table.addField(QStringLiteral("V"), type);
+    table.createDataSet();
+    table.field(0)->setDisplayFormat(pattern);
+    TableData data;
+    data.columns = {{"V", type, {}}, {"Z", type, {excelloptSuppressZero}}};
+    for (double v : values) {
+        table.append();
+        table.field(0)->setAsFloat(v);
+        table.post();
+        data.rows.append({table.field(0)->text(), table.field(0)->text()});
+    }
+    table.append();
+    table.post(); // null
+    data.rows.append({QString(), QString()});
+
+    RCommExcelCellOptArray suppress;
+    TCommExcelWriter::AddCellOptArray(suppress, QStringLiteral("V"), {excelloptSuppressZero});
+    TCommStringArray except;
+    TCommStringPairArray titles;
+    const QString path = savedBook([&](TCommExcelWriter &w) {
+        w.QueryToSheet(nullptr, nullptr, &table, 1, QString(), 0);
+        w.QueryToSheetExcept(nullptr, nullptr, &table, except, titles, suppress, 2, QString(), 0, nullptr);
+        return w.ExcelDataToSheet(nullptr, &data, 3, nullptr);
+    });
+    const XlsxBook book = read(path);
+    QCOMPARE(book.sheets.size(), 3);
+    for (int row = 2; row <= int(data.rows.size()) + 1; ++row) {
+        const QString what = QStringLiteral("row %1, text '%2'").arg(row).arg(data.rows[row - 2][0]);
+        QVERIFY2(book.sheets[0].cell(QStringLiteral("A%1").arg(row))
+                     == book.sheets[2].cell(QStringLiteral("A%1").arg(row)),
+                 qPrintable(what));
+        QVERIFY2(book.sheets[1].cell(QStringLiteral("A%1").arg(row))
+                     == book.sheets[2].cell(QStringLiteral("B%1").arg(row)),
+                 qPrintable(what + " suppressed"));
+    }
+}
+
+void TestExcelWriter::writerDataStopsOnNextRow()
+{
+    TableData data;
+    data.sheetName = QStringLiteral("지점");
+    data.topMargin = 1;
+    data.columns = {{"Code", ftString, {}}, {QString(), ftInteger, {}}}; // no column is skipped
+    for (int r = 1; r <= 5; ++r)
+        data.rows.append({QStringLiteral("c%1").arg(r), QString::number(r)});
+    data.stopAfter = 2;
+    const QString path = saved(QStringLiteral("data.xlsx"));
+    QCOMPARE(TCommExcelWriter::ExcelDataToFile(nullptr, &data, path, excelfileAny, 1, false), 2);
+    QCOMPARE(data.nextRowCalls, 2);
+    const XlsxSheet s = read(path).sheets.value(0);
+    QCOMPARE(s.name, QStringLiteral("지점"));
+    QCOMPARE(s.row(2, 2), (QStringList{"s:Code|@", "n:|@"}));
+    QCOMPARE(s.row(4, 2), (QStringList{"s:c2|@", "n:2|General"}));
+    QCOMPARE(s.lastRow(), 4);
+
+    // No source: nothing, and a book with nothing in it.
+    QCOMPARE(TCommExcelWriter::ExcelDataToFile(nullptr, nullptr, saved("none.xlsx"), excelfileAny, 1, false), 0);
+    QCOMPARE(read(saved("none.xlsx")).sheets.value(0).cells.size(), 0);
+}
+
+void TestExcelWriter::cellOptionArrays()
+{
+    RCommExcelCellOptArray opts;
+    QVERIFY(TCommExcelWriter::AddUniqueCellOptArray(opts, QStringLiteral("CODE"), {excelloptUseStringApostrophe}));
+    QVERIFY(!TCommExcelWriter::AddUniqueCellOptArray(opts, QStringLiteral("code"), {excelloptSuppressZero}));
+    QCOMPARE(opts.size(), 1);
+    QCOMPARE(opts[0].OptSet, TCommExcelCellOptSet{excelloptUseStringApostrophe});
+    QCOMPARE(TCommExcelWriter::AddCellOptArray(opts, QStringLiteral("code"), {excelloptSuppressZero}), 1);
+    QCOMPARE(TCommExcelWriter::FindCellOptArray(opts, QStringLiteral("Code")), 0);
+    QCOMPARE(TCommExcelWriter::FindCellOptArray(opts, QString()), -1);
+    QCOMPARE(TCommExcelWriter::AddCellOptArray(opts, QString(), {}), 2);
+    QCOMPARE(TCommExcelWriter::FindCellOptArray(opts, QString()), 2); // two empty names match
+    TCommExcelWriter::ClearCellOptArray(opts);
+    QVERIFY(opts.isEmpty());
+}
+
+void TestExcelWriter::outsideTheSheet()
+{
+    Table t;
+    t.add({"A", QString(40000, u'x'), 1.0});
+    TableData wide;
+    wide.columns.resize(16385);
+    TCommExcelWriter writer(saved("outside.xlsx"), excelfileAny, false, true);
+    QCOMPARE(raised([&] { writer.QueryToSheet(nullptr, nullptr, &t.table, 1, QString(), 0); }),
+             QStringLiteral("TCommExcelWriter.SetCell: Text in cell (2, 2) is longer than 32767 characters."));
+    QCOMPARE(raised([&] { writer.QueryToSheet(nullptr, nullptr, &t.table, 1, QString(), 1048575); }),
+             QStringLiteral("TCommExcelWriter.SetCell: Cell (1048577, 1) is outside the sheet."));
+    QCOMPARE(raised([&] { writer.QueryToSheet(nullptr, nullptr, &t.table, 1, QString(), -1); }),
+             QStringLiteral("TCommExcelWriter.SetCell: Cell (0, 1) is outside the sheet."));
+    QCOMPARE(raised([&] { writer.ExcelDataToSheet(nullptr, &wide, 1, nullptr); }),
+             QStringLiteral("TCommExcelWriter.SetCell: Cell (1, 16385) is outside the sheet."));
+    QCOMPARE(raised([&] { writer.QueryToSheet(nullptr, nullptr, &t.table, 1, QString(), INT_MAX); }),
+             QStringLiteral("TCommExcelWriter.SetCell: Cell (2147483648, 1) is outside the sheet."));
+}
+
+void TestExcelWriter::savePaths()
+{
+    Table t;
+    t.add({"A", "a", 1.0});
+    // Replacing a file keeps its permissions and leaves nothing beside it.
+    const QString path = saved(QStringLiteral("report"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QCOMPARE(TCommExcelWriter::QueryToFile(nullptr, nullptr, &t.table, path, excelfileAny, 1, QString(), false, 0), 1);
+    QCOMPARE(read(path).sheets.value(0).cell("A2"), QStringLiteral("s:A|@")); // the name is used as given
+    QCOMPARE(modeOf(path), 0640);
+    QCOMPARE(QDir(out_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report"});
+    QVERIFY(env_->opener().opened.isEmpty());
+
+    // The 97-2003 format is refused before anything is written.
+    const QString xls = saved(QStringLiteral("old.xls"));
+    QCOMPARE(raised([&] {
+                 TCommExcelWriter::QueryToFile(nullptr, nullptr, &t.table, xls, excelfile972003, 1, QString(), false,
+                                               0);
+             }),
+             QStringLiteral("TCommExcelWriter.CloseBook: Excel 97-2003 format is not supported."));
+    QVERIFY(!QFile::exists(xls));
+
+    // A folder that does not exist: the library's reason, and nothing written.
+    const QString missing = saved(QStringLiteral("missing/book.xlsx"));
+    const QString failure = raised([&] {
+        TCommExcelWriter::QueryToFile(nullptr, nullptr, &t.table, missing, excelfileAny, 1, QString(), false, 0);
+    });
+    QVERIFY2(failure.startsWith(QStringLiteral("TCommExcelWriter.CloseBook: Cannot save %1: ").arg(missing)),
+             qPrintable(failure));
+    QVERIFY(failure.endsWith(u'.') && !failure.endsWith(QStringLiteral("..")));
+
+    // No file name and not shown: the book is dropped, nothing is written or opened.
+    QCOMPARE(TCommExcelWriter::QueryToFile(nullptr, nullptr, &t.table, QString(), excelfileAny, 1, QString(), false, 0),
+             1);
+    QCOMPARE(QDir(out_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report"});
+    QVERIFY(env_->opener().opened.isEmpty());
+}
+
+void TestExcelWriter::noBookWritesNothing()
+{
+    Table t;
+    t.add({"A", "a", 1.0});
+    TableData data;
+    data.columns = {{"Code", ftString, {}}};
+    data.rows = {{"x"}};
+    const QString path = saved(QStringLiteral("never.xlsx"));
+    {
+        TCommExcelWriter writer(path, excelfileAny, false, false);
+        QVERIFY(!writer.IsBookOpened());
+        QCOMPARE(writer.QueryToSheet(nullptr, nullptr, &t.table, 1, QString(), 0), 0);
+        QCOMPARE(writer.ExcelDataToSheet(nullptr, &data, 1, nullptr), 0);
+        writer.CloseBook();
+    }
+    QVERIFY(!QFile::exists(path));
+    // An inactive dataset, or none, writes nothing either.
+    t.table.close();
+    TCommExcelWriter writer(path, excelfileAny, false, true);
+    QCOMPARE(writer.QueryToSheet(nullptr, nullptr, &t.table, 1, QString(), 0), 0);
+    QCOMPARE(writer.QueryToSheet(nullptr, nullptr, nullptr, 1, QString(), 0), 0);
+}
+
+void TestExcelWriter::failingFillStillClosesAndRestores()
+{
+    Table t;
+    t.makeGrid();
+    for (int i = 1; i <= 5; ++i)
+        t.add({QStringLiteral("C%1").arg(i), QStringLiteral("n%1").arg(i), double(i)});
+    t.table.setRecNo(4);
+    int resets = 0;
+    QObject::connect(t.grid->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    TCommStringArray except;
+    TCommStringPairArray titles;
+    RCommExcelCellOptArray opts;
+    const TUserXecelCellOptFunc failOnRow3 = [](DataSet &ds, const QString &) -> TCommExcelCellOptSet {
+        if (ds.recNo() == 3)
+            throw Exception(QStringLiteral("row 3 failed"));
+        return {};
+    };
+    QCOMPARE(raised([&] {
+                 TCommExcelWriter::QueryToFileExcept(nullptr, t.grid.get(), &t.table, except, titles, opts, QString(),
+                                                     excelfileAny, 1, QString(), true, 0, failOnRow3);
+             }),
+             QStringLiteral("row 3 failed"));
+    // The grid is back on its row, repaints again, and heard exactly one reset.
+    QCOMPARE(t.table.recNo(), 4);
+    QVERIFY(!t.table.controlsDisabled());
+    QCOMPARE(resets, 1);
+    // The book was still closed: shown with the rows written before the failure.
+    QCOMPARE(env_->opener().opened.size(), 1);
+    const XlsxSheet s = read(env_->opener().opened[0]).sheets.value(0);
+    QCOMPARE(s.lastRow(), 3);
+    QCOMPARE(s.cell("A3"), QStringLiteral("s:C2|@"));
+}
+
+void TestExcelWriter::failedOpenRaisesAndDestructorLogs()
+{
+    Table t;
+    t.add({"A", "a", 1.0});
+    env_->opener().answer = false;
+    const QString failure = raised([&] {
+        TCommExcelWriter::QueryToFile(nullptr, nullptr, &t.table, QStringLiteral("Goods Stock List"), excelfileAny, 1,
+                                      QString(), true, 0);
+    });
+    QCOMPARE(env_->opener().opened.size(), 1);
+    const QString shown = env_->opener().opened[0];
+    QCOMPARE(failure, QStringLiteral("TCommExcelWriter.CloseBook: Cannot open %1.").arg(shown));
+    // The file stays, in the private folder, named without the caption.
+    QCOMPARE(read(shown).sheets.value(0).cell("A2"), QStringLiteral("s:A|@"));
+    const QFileInfo info(shown);
+    QCOMPARE(info.absolutePath(), TCommExcelWriter::ShownBookFolder());
+    QVERIFY(info.fileName().endsWith(QStringLiteral(".xlsx")) && !info.fileName().contains(QStringLiteral("Goods")));
+    QCOMPARE(modeOf(shown), 0600);
+
+    // A book still open when its writer goes is closed then; the failure is logged, not raised.
+    {
+        TCommExcelWriter writer(QString(), excelfileAny, true, true);
+        writer.QueryToSheet(nullptr, nullptr, &t.table, 1, QString(), 0);
+    }
+    QCOMPARE(env_->opener().opened.size(), 2);
+    const QStringList lines = env_->todayLogLines();
+    QVERIFY(!lines.isEmpty());
+    QVERIFY2(
+        lines.last().endsWith(
+            QStringLiteral("|ERROR|TCommExcelWriter.CloseBook: Cannot open %1.\r\n").arg(env_->opener().opened[1])),
+        qPrintable(lines.last()));
+    QCOMPARE(env_->dialogs().entries.size(), 0);
+}
+
+void TestExcelWriter::privateFolderRefusesOthers()
+{
+    const QString folder = TCommExcelWriter::ShownBookFolder();
+    QCOMPARE(folder, tmp_->filePath(QStringLiteral("Kavro2012BranchViewer-%1").arg(::geteuid())));
+    QCOMPARE(modeOf(folder), 0700);
+    const QString refused = QStringLiteral("TCommExcelWriter.CloseBook: The folder %1 is not a private folder of this "
+                                           "user.")
+                                .arg(folder);
+    // Open to others.
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+    QCOMPARE(raised([] { TCommExcelWriter::ShownBookFolder(); }), refused);
+    // A link to a private folder somewhere else.
+    QVERIFY(QDir(folder).removeRecursively());
+    const QString elsewhere = tmp_->filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkdir(elsewhere));
+    QVERIFY(::chmod(QFile::encodeName(elsewhere).constData(), 0700) == 0);
+    QVERIFY(QFile::link(elsewhere, folder));
+    QCOMPARE(raised([] { TCommExcelWriter::ShownBookFolder(); }), refused);
+    // A plain file in its place.
+    QVERIFY(QFile::remove(folder));
+    QFile file(folder);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QCOMPARE(raised([] { TCommExcelWriter::ShownBookFolder(); }), refused);
+    // Showing a book then fails before anything is written or opened.
+    Table t;
+    t.add({"A", "a", 1.0});
+    QCOMPARE(raised([&] {
+                 TCommExcelWriter::QueryToFile(nullptr, nullptr, &t.table, QString(), excelfileAny, 1, QString(), true,
+                                               0);
+             }),
+             refused);
+    QVERIFY(env_->opener().opened.isEmpty());
+}
+
+QTEST_MAIN(TestExcelWriter)
+#include "tst_excelwriter.moc"
