@@ -26,6 +26,16 @@
 //       starts. Preview: the print preview form on the same table, from its show to its first
 //       painted page. One warm-up each, then five alternating rounds; medians.
 //
+//   bench_stock excel [--rows 100000]
+//       The merge command's table (19 branches) written as .xlsx: the spreadsheet writer's plain
+//       QueryToFile on the form's grid and table, saved to a temporary folder, against a bare
+//       libxlsxwriter loop writing the same cells from arrays prepared before the clock starts
+//       (constant memory, same folder for temporary files, same formats and cell kinds). One
+//       warm-up each, then five alternating rounds; rate = cells / median time. Memory: the
+//       growth of the peak resident size over each whole round (free heap trimmed and the peak
+//       reset through /proc/self/clear_refs first) per cell, the largest round.
+//       Both files must hold the same sheet XML.
+//
 // Exit status 1 when a run could not be made or gave a wrong result; a missed speed target only
 // shows in the table.
 
@@ -33,6 +43,7 @@
 #include "app/uDMTemp.h"
 #include "app/ufGoodsStockList.h"
 #include "data/uCommDMBase.h"
+#include "data/uCommExcelWriter.h"
 #include "data/uCommPrintLayout.h"
 #include "data/uCommPrintPreview.h"
 #include "data/ufCommPrintPrev.h"
@@ -59,6 +70,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSqlDatabase>
@@ -72,8 +84,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <memory>
+#include <string>
 #include <vector>
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -83,6 +98,8 @@ constexpr double kRatioTarget = 1.15;
 constexpr double kMergeTarget = 2000000.0;   // rows per second
 constexpr double kPrintRatioTarget = 0.7;    // whole speed over raw speed, at least
 constexpr double kPreviewShareTarget = 0.05; // preview time over the whole PDF time, at most
+constexpr double kExcelRateTarget = 0.8;     // whole rate / raw rate, at least
+constexpr double kExcelBytesTarget = 48.0;   // peak bytes per cell, at most
 const QString kProgramName = QStringLiteral("Kavro2012BranchViewer");
 
 [[noreturn]] void fail(const QString &text)
@@ -818,6 +835,183 @@ int runPrint(int &argc, char **argv, int rowCount)
     return 0;
 }
 
+// ---- spreadsheet -------------------------------------------------------------------------
+
+// The cells the table gives, in row order, for the raw loop: texts as UTF-8, numbers as doubles.
+struct SheetCells
+{
+    std::vector<std::string> titles;
+    std::vector<std::string> texts; // code and name of each row
+    std::vector<double> numbers;    // the value columns of each row
+    std::vector<char> present;      // per number: written (0: the cell stays empty)
+    int textColumns = 2;
+    int numberColumns = 0;
+    qint64 cells = 0;
+};
+
+SheetCells prepareCells(MemTable &report, DbGrid *grid)
+{
+    SheetCells cells;
+    std::vector<int> numberFields;
+    for (const GridColumn &c : grid->columns()) {
+        if (!c.visible)
+            continue;
+        cells.titles.push_back(c.title.toStdString());
+        const Field *f = report.fieldByName(c.fieldName);
+        if (f->dataType() == ftCurrency)
+            numberFields.push_back(f->index());
+    }
+    cells.numberColumns = static_cast<int>(numberFields.size());
+    const int code = report.fieldByName(QStringLiteral("CODE"))->index();
+    const int name = report.fieldByName(QStringLiteral("NAME"))->index();
+    for (int row = 0; row < report.recordCount(); ++row) {
+        cells.texts.push_back(report.valueAt(row, code).toString().toStdString());
+        cells.texts.push_back(report.valueAt(row, name).toString().toStdString());
+        for (const int f : numberFields) {
+            // "#,###.####" shows 0 as "": an empty cell, as is NULL. The merged values are whole.
+            const QVariant &v = report.valueAt(row, f);
+            const double number = v.isValid() ? v.toDouble() : 0;
+            cells.numbers.push_back(number);
+            cells.present.push_back(number != 0);
+        }
+    }
+    cells.cells = static_cast<qint64>(cells.titles.size()) * (report.recordCount() + 1);
+    return cells;
+}
+
+// The same cells straight through libxlsxwriter.
+void writeRaw(const SheetCells &cells, const QString &path)
+{
+    QByteArray tmpdir = QFile::encodeName(QFileInfo(path).absolutePath());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = tmpdir.data();
+    lxw_workbook *workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    lxw_worksheet *sheet = workbook ? workbook_add_worksheet(workbook, "Sheet1") : nullptr;
+    if (!sheet)
+        fail(QStringLiteral("raw: cannot start %1").arg(path));
+    lxw_format *text = workbook_add_format(workbook);
+    format_set_num_format(text, "@");
+    for (size_t c = 0; c < cells.titles.size(); ++c)
+        worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), cells.titles[c].c_str(), text);
+    const size_t rows = cells.texts.size() / 2;
+    for (size_t r = 0; r < rows; ++r) {
+        const auto row = static_cast<lxw_row_t>(r + 1);
+        worksheet_write_string(sheet, row, 0, cells.texts[2 * r].c_str(), text);
+        worksheet_write_string(sheet, row, 1, cells.texts[2 * r + 1].c_str(), text);
+        const size_t first = r * static_cast<size_t>(cells.numberColumns);
+        for (int c = 0; c < cells.numberColumns; ++c) {
+            if (cells.present[first + c])
+                worksheet_write_number(sheet, row, static_cast<lxw_col_t>(2 + c), cells.numbers[first + c], nullptr);
+        }
+    }
+    const lxw_error error = workbook_close(workbook);
+    if (error != LXW_NO_ERROR)
+        fail(QStringLiteral("raw: %1").arg(QString::fromUtf8(lxw_strerror(error))));
+}
+
+// A value in kB from /proc/self/status ("VmRSS", "VmHWM").
+qint64 statusKb(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot read /proc/self/status"));
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    fail(QStringLiteral("no %1 in /proc/self/status").arg(QLatin1String(key)));
+}
+
+// Hands freed heap back to the system and resets the peak, so that the next peak counts only
+// what a round newly needs (memory freed earlier would be reused without showing).
+void resetPeak()
+{
+    malloc_trim(0);
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (!clearRefs.open(QIODevice::WriteOnly) || clearRefs.write("5") != 1)
+        fail(QStringLiteral("cannot reset the peak through /proc/self/clear_refs"));
+}
+
+QByteArray sheetXml(const QString &path)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/sheet1.xml")});
+    if (!unzip.waitForFinished(120000) || unzip.exitCode() != 0)
+        fail(QStringLiteral("cannot unzip %1").arg(path));
+    return unzip.readAllStandardOutput();
+}
+
+int runExcel(int &argc, char **argv, int rowCount)
+{
+    const int branchCount = TfGoodsStockList::kValueColumns - 1;
+    if (rowCount < 1)
+        fail(QStringLiteral("excel needs at least one row"));
+    Surroundings env(argc, argv, unconnectedBranches(branchCount));
+    TfGoodsStockList form;
+    showForm(form);
+    auto *grid = child<DbGrid>(form, "dgList");
+    MemTable &report = form.memReport();
+    fillStockTable(form, branchCount, rowCount);
+    QCoreApplication::processEvents();
+    const SheetCells cells = prepareCells(report, grid);
+    if (cells.titles.size() != 22)
+        fail(QStringLiteral("excel: %1 shown columns, not 22").arg(cells.titles.size()));
+
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        fail(QStringLiteral("no temporary folder"));
+    const QString wholePath = dir.filePath(QStringLiteral("whole.xlsx"));
+    const QString rawPath = dir.filePath(QStringLiteral("raw.xlsx"));
+    std::vector<double> wholeMs;
+    std::vector<double> rawMs;
+    double bytesPerCell = 0;
+    for (int round = 0; round < kWarmUps + kRounds; ++round) {
+        resetPeak();
+        const qint64 before = statusKb("VmRSS");
+        QElapsedTimer timer;
+        timer.start();
+        const int written =
+            TCommExcelWriter::QueryToFile(nullptr, grid, &report, wholePath, excelfileAny, 1, QString(), false, 0);
+        const double whole = msSince(timer);
+        const qint64 peak = statusKb("VmHWM");
+        if (written != rowCount)
+            fail(QStringLiteral("excel: QueryToFile wrote %1 rows, not %2").arg(written).arg(rowCount));
+        env.failOnBoxes(QStringLiteral("excel"));
+
+        timer.restart();
+        writeRaw(cells, rawPath);
+        const double raw = msSince(timer);
+        if (round == 0 && sheetXml(wholePath) != sheetXml(rawPath))
+            fail(QStringLiteral("excel: the two files hold different cells"));
+        bytesPerCell = std::max(bytesPerCell, static_cast<double>(peak - before) * 1024.0 / cells.cells);
+        if (round < kWarmUps)
+            continue;
+        wholeMs.push_back(whole);
+        rawMs.push_back(raw);
+    }
+
+    const double whole = median(wholeMs);
+    const double raw = median(rawMs);
+    const double wholeRate = cells.cells / (whole / 1000.0);
+    const double rawRate = cells.cells / (raw / 1000.0);
+    const double ratio = wholeRate / rawRate;
+    std::printf("%-24s %12s %10s %14s %14s %7s  %-7s %10s  %s\n", "spreadsheet", "cells", "whole ms", "whole cells/s",
+                "raw cells/s", "ratio", "target", "bytes/cell", "target");
+    std::printf("%-24s %12lld %10.1f %14.0f %14.0f %7.3f  %-7s %10.1f  %s\n",
+                qPrintable(QStringLiteral("%1 x %2 + titles").arg(cells.titles.size()).arg(rowCount)),
+                static_cast<long long>(cells.cells), whole, wholeRate, rawRate, ratio,
+                ratio >= kExcelRateTarget ? "met" : "MISSED", bytesPerCell,
+                bytesPerCell <= kExcelBytesTarget ? "met" : "MISSED");
+    std::printf("whole: QueryToFile to a saved .xlsx (file closed); raw: libxlsxwriter alone, %.1f ms. Medians of %d "
+                "rounds;\nbytes/cell: peak resident growth over a whole round, the largest. Targets: ratio >= "
+                "%.1f, bytes/cell <= %.0f.\n",
+                raw, kRounds, kExcelRateTarget, kExcelBytesTarget);
+    std::fflush(stdout);
+    return 0;
+}
+
 // The offscreen platform warns about window hints it cannot pass on; that line would only break
 // up the table. Everything else goes to the default handler.
 QtMessageHandler defaultHandler = nullptr;
@@ -834,7 +1028,8 @@ void quietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
                  "usage: bench_stock roundtrip --header\n"
                  "       bench_stock roundtrip --label <mode> --host <DB IP> <branch.fdb>...\n"
                  "       bench_stock merge [--branches N] [--rows M]\n"
-                 "       bench_stock print [--rows M]\n");
+                 "       bench_stock print [--rows M]\n"
+                 "       bench_stock excel [--rows M]\n");
     std::exit(2);
 }
 
@@ -887,5 +1082,7 @@ int main(int argc, char **argv)
         return runMerge(qtArgc, argv, branches, rows);
     if (command == QLatin1String("print"))
         return runPrint(qtArgc, argv, rows);
+    if (command == QLatin1String("excel"))
+        return runExcel(qtArgc, argv, rows);
     usage();
 }

@@ -8,7 +8,9 @@
 #     index current, plus the grid's signals during that run and its first paint;
 #   - print: that table printed to a PDF file through the column model, the page layout and the
 #     printer service, against a plain QPainter loop drawing the same texts, and the print
-#     preview's first page.
+#     preview's first page;
+#   - spreadsheet: that table (22 columns x 100,001 rows) saved as .xlsx by the spreadsheet
+#     writer against a bare libxlsxwriter loop, and the writer's peak memory per cell.
 # Never run by ctest. The databases are cached under bench/cache/ (git-ignored) per goods count
 # and branch, so a second run, or a run with fewer branches, builds nothing.
 # Usage: scripts/bench.sh [branches (1-19, default 19)] [goods per branch (default 20000)]
@@ -138,3 +140,5 @@ echo
 "$exe" merge --branches 19 --rows 100000
 echo
 "$exe" print --rows 100000
+echo
+"$exe" excel --rows 100000

@@ -14,8 +14,8 @@ PACKAGES=(
   mariadb-server libqt6sql6-mysql
   # ODBC: SQL Server (FreeTDS) and .mdb (mdbtools)
   libqt6sql6-odbc tdsodbc odbc-mdbtools
-  # spreadsheets, cipher
-  libxlsxwriter-dev python3-openpyxl nettle-dev
+  # spreadsheets (written, read back in tests, unzipped by the benchmark), cipher
+  libxlsxwriter-dev python3-openpyxl unzip nettle-dev
   # Korean glyphs, headless screenshots
   fonts-nanum xvfb xdotool imagemagick
 )
