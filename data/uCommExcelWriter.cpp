@@ -8,6 +8,7 @@
 #include "platform/core/NumberParse.h"
 #include "platform/core/Strings.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DisabledControls.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DesktopOpener.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
@@ -245,24 +247,6 @@ void writeField(CellWriter &out, qint64 row, qint64 col, const DataColumn &c, TC
         out.general(row, col, f.text());
 }
 
-// Record position and controls as the fill found them, also when it fails.
-class FillGuard
-{
-public:
-    explicit FillGuard(DataSet &dataset) : dataset_(dataset), recNo_(dataset.recNo()) { dataset_.disableControls(); }
-    ~FillGuard()
-    {
-        dataset_.setRecNo(recNo_);
-        dataset_.enableControls();
-    }
-    FillGuard(const FillGuard &) = delete;
-    FillGuard &operator=(const FillGuard &) = delete;
-
-private:
-    DataSet &dataset_;
-    int recNo_;
-};
-
 QString cleanSheetName(const QString &name)
 {
     static const std::pair<char16_t, char16_t> kReplacements[] = {
@@ -432,7 +416,10 @@ int TCommExcelWriter::QueryToSheetExcept(QObject *, DbGrid *dbgrid, DataSet *dat
 
     const int recordCount = dataset->recordCount();
     int count = 0;
-    const FillGuard guard(*dataset);
+    // The grid stays still while the rows are walked, and comes back on its row with one
+    // repaint, also when the fill fails.
+    const DisabledControls disabled(*dataset);
+    const auto restoreRecNo = qScopeGuard([dataset, recNo = dataset->recNo()] { dataset->setRecNo(recNo); });
     dataset->first();
     for (int r = 0; r < recordCount; ++r) {
         const qint64 row = titleRow + 1 + r;
