@@ -12,6 +12,7 @@
 #include "platform/db/Field.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DesktopOpener.h"
+#include "platform/ui/StringGrid.h"
 
 #include <QDir>
 #include <QFile>
@@ -450,6 +451,23 @@ int TCommExcelWriter::QueryToSheet(QObject *Sender, DbGrid *dbgrid, DataSet *dat
     return QueryToSheet(Sender, dbgrid, dataset, titles, nSheetNo, sSheetName, nTopMargin);
 }
 
+int TCommExcelWriter::StringGridToSheet(QObject *, StringGrid *grid, int nSheetNo, const QString &sSheetName,
+                                        int nTopMargin, bool)
+{
+    if (!grid || !IsBookOpened())
+        return 0;
+    SheetWorkbook::Sheet *sheet = SelectSheet(nSheetNo, sSheetName);
+    if (!sheet)
+        return 0;
+    CellWriter out(*sheet);
+    const qint64 top = qint64(nTopMargin) + 1;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        for (int c = 0; c < grid->columnCount(); ++c)
+            out.text(top + r, c + 1, grid->cell(c, r));
+    }
+    return grid->rowCount();
+}
+
 int TCommExcelWriter::ExcelDataToSheet(QObject *, IExcelWriterData *aExcelWriterData, int nSheetNo, ICommProgressInf *)
 {
     if (!aExcelWriterData || !IsBookOpened())
@@ -608,6 +626,15 @@ int TCommExcelWriter::QueryToFile(QObject *Sender, DbGrid *dbgrid, DataSet *data
     TCommStringPairArray titles;
     return QueryToFile(Sender, dbgrid, dataset, titles, sFilename, aFileType, nSheetNo, sSheetName, showExcel,
                        nTopMargin);
+}
+
+int TCommExcelWriter::StringGridToFile(QObject *Sender, StringGrid *grid, const QString &sFilename,
+                                       TCommExcelFileType aFileType, int nSheetNo, const QString &sSheetName,
+                                       bool showExcel, int nTopMargin, bool useStrApostrophe)
+{
+    return runOnce(sFilename, aFileType, showExcel, [&](TCommExcelWriter &writer) {
+        return writer.StringGridToSheet(Sender, grid, nSheetNo, sSheetName, nTopMargin, useStrApostrophe);
+    });
 }
 
 int TCommExcelWriter::ExcelDataToFile(QObject *Sender, IExcelWriterData *aExcelWriterData, const QString &sFilename,

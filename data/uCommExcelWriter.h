@@ -13,6 +13,7 @@ class DataSet;
 class DbGrid;
 class ICommProgressInf;
 class QObject;
+class StringGrid;
 
 // The format a saved workbook is written in.
 enum TCommExcelFileType {
@@ -79,6 +80,11 @@ public:
                      int nSheetNo, const QString &sSheetName, int nTopMargin);
     int QueryToSheet(QObject *Sender, DbGrid *dbgrid, DataSet *dataset, int nSheetNo, const QString &sSheetName,
                      int nTopMargin);
+    // Every cell of the grid, fixed ones included, as "@" strings from sheet row nTopMargin + 1;
+    // no title row of its own. Returns the grid's row count. useStrApostrophe is accepted: text
+    // cells are always kept as text.
+    int StringGridToSheet(QObject *Sender, StringGrid *grid, int nSheetNo, const QString &sSheetName, int nTopMargin,
+                          bool useStrApostrophe);
     // A title row over every column, then rows until the row count or until NextRow says
     // false. Returns the rows written. aProgress is accepted and not used.
     int ExcelDataToSheet(QObject *Sender, IExcelWriterData *aExcelWriterData, int nSheetNo,
@@ -106,6 +112,9 @@ public:
     static int QueryToFile(QObject *Sender, DbGrid *dbgrid, DataSet *dataset, const QString &sFilename,
                            TCommExcelFileType aFileType, int nSheetNo, const QString &sSheetName, bool showExcel,
                            int nTopMargin);
+    static int StringGridToFile(QObject *Sender, StringGrid *grid, const QString &sFilename,
+                                TCommExcelFileType aFileType, int nSheetNo, const QString &sSheetName, bool showExcel,
+                                int nTopMargin, bool useStrApostrophe);
     static int ExcelDataToFile(QObject *Sender, IExcelWriterData *aExcelWriterData, const QString &sFilename,
                                TCommExcelFileType aFileType, int nSheetNo, bool showExcel);
 

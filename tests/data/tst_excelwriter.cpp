@@ -2,6 +2,7 @@
 #include "platform/core/FormatFloat.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/DbGrid.h"
+#include "platform/ui/StringGrid.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/XlsxCells.h"
 
@@ -129,6 +130,7 @@ private slots:
     void suppressZero();
     void wholeNumbersMatchTheirText_data();
     void wholeNumbersMatchTheirText();
+    void stringGridWritesEveryCell();
     void writerDataStopsOnNextRow();
     void cellOptionArrays();
     void outsideTheSheet();
@@ -486,6 +488,41 @@ void TestExcelWriter::wholeNumbersMatchTheirText()
                      == book.sheets[2].cell(QStringLiteral("B%1").arg(row)),
                  qPrintable(what + " suppressed"));
     }
+}
+
+void TestExcelWriter::stringGridWritesEveryCell()
+{
+    StringGrid grid;
+    grid.setRowCount(5);
+    grid.setColumnCount(3);
+    grid.setFixedRows(1);
+    grid.setFixedCols(1);
+    for (int r = 0; r < 5; ++r) {
+        for (int c = 0; c < 3; ++c)
+            grid.setCell(c, r, QStringLiteral("%1%2").arg(QChar(u'a' + c)).arg(r));
+    }
+    grid.setCell(1, 2, QStringLiteral("007"));
+    grid.setCell(2, 3, QString());
+    const QString path = saved(QStringLiteral("grid.xlsx"));
+    // The apostrophe option changes nothing: the cells are text already.
+    QCOMPARE(TCommExcelWriter::StringGridToFile(nullptr, &grid, path, excelfileAny, 1, QStringLiteral("격자"), false, 1,
+                                                true),
+             5);
+    const XlsxSheet s = read(path).sheets.value(0);
+    QCOMPARE(s.name, QStringLiteral("격자"));
+    QCOMPARE(s.cells.size(), 15); // fixed cells included, no title row of its own
+    QCOMPARE(s.row(1, 3), (QStringList{"", "", ""}));
+    QCOMPARE(s.row(2, 3), (QStringList{"s:a0|@", "s:b0|@", "s:c0|@"}));
+    QCOMPARE(s.row(4, 3), (QStringList{"s:a2|@", "s:007|@", "s:c2|@"}));
+    QCOMPARE(s.row(5, 3), (QStringList{"s:a3|@", "s:b3|@", "n:|@"}));
+    QCOMPARE(s.lastRow(), 6);
+
+    // No grid, or no book: 0.
+    TCommExcelWriter writer(QString(), excelfileAny, false, false);
+    QCOMPARE(writer.StringGridToSheet(nullptr, &grid, 1, QString(), 0, false), 0);
+    QCOMPARE(
+        TCommExcelWriter::StringGridToFile(nullptr, nullptr, QString(), excelfileAny, 1, QString(), false, 0, false),
+        0);
 }
 
 void TestExcelWriter::writerDataStopsOnNextRow()
