@@ -10,6 +10,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DisabledControls.h"
 #include "platform/db/Field.h"
+#include "platform/db/KeptRecNo.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DesktopOpener.h"
 #include "platform/ui/StringGrid.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
@@ -420,7 +420,7 @@ int TCommExcelWriter::QueryToSheetExcept(QObject *, DbGrid *dbgrid, DataSet *dat
     // The grid stays still while the rows are walked, and comes back on its row with one
     // repaint, also when the fill fails.
     const DisabledControls disabled(*dataset);
-    const auto restoreRecNo = qScopeGuard([dataset, recNo = dataset->recNo()] { dataset->setRecNo(recNo); });
+    const KeptRecNo keptRecNo(*dataset); // goes back first, while the controls are still off
     dataset->first();
     for (int r = 0; r < recordCount; ++r) {
         const qint64 row = titleRow + 1 + r;
