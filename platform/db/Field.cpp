@@ -461,7 +461,7 @@ QString Field::text() const
     if (isNumericFieldType(type_) && (isFloatVariant(v) || isIntegerVariant(v))) {
         const QString &format = editFormat_.isEmpty() ? displayFormat_ : editFormat_;
         if (!format.isEmpty())
-            return FormatFloat(format, v.toDouble());
+            return FormatFloat(format, v.toDouble(), formatSettings().forReadingBack());
     }
     return valueToString(v);
 }

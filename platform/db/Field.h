@@ -98,8 +98,8 @@ public:
     QString editTextFor(const QVariant &value) const;
     // The current value as text for a program to read (not to show): numbers through
     // FormatFloat(editFormat) when one is set, else through FormatFloat(displayFormat) when
-    // that is set, else the plain text of asString; "" for null. Unlike editTextFor, a display
-    // format counts.
+    // that is set, with the conversion separators; else the plain text of asString; "" for
+    // null. Unlike editTextFor, a display format counts.
     QString text() const;
     // The caption a grid column takes by default; the field name when never set.
     QString displayLabel() const { return displayLabel_.isEmpty() ? name_ : displayLabel_; }

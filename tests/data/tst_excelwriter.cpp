@@ -1,5 +1,6 @@
 #include "data/uCommExcelWriter.h"
 #include "platform/core/FormatFloat.h"
+#include "platform/core/FormatSettings.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/StringGrid.h"
@@ -126,6 +127,7 @@ private slots:
     void columnsLeftOut();
     void userTitlesAndCellOptionFunction();
     void cellRule();
+    void numbersReadBackUnderAnyDisplay();
     void suppressZero_data();
     void suppressZero();
     void wholeNumbersMatchTheirText_data();
@@ -388,6 +390,24 @@ void TestExcelWriter::cellRule()
     const XlsxSheet d = read(dataPath).sheets.value(0);
     QCOMPARE(d.row(2, 4), (QStringList{"s:abc|General", "s:2024-01-05|General", "n:1234.5|General", "s:True|General"}));
     QCOMPARE(d.row(3, 4), (QStringList{"n:-1234|General", "", "s:x|General", ""}));
+}
+
+void TestExcelWriter::numbersReadBackUnderAnyDisplay()
+{
+    // A locale that shows "1.234,5" does not change what the cells read back as.
+    FormatSettings &settings = formatSettings();
+    const FormatSettings previous = settings;
+    settings.displayDecimalSeparator = QStringLiteral(",");
+    settings.displayThousandSeparator = QStringLiteral(".");
+    Table t;
+    t.add({"A", "a", 1234.5});
+    t.add({"B", "b", -1234.0});
+    const QString path = saved(QStringLiteral("display.xlsx"));
+    TCommExcelWriter::QueryToFile(nullptr, nullptr, &t.table, path, excelfileAny, 1, QString(), false, 0);
+    settings = previous;
+    const XlsxSheet s = read(path).sheets.value(0);
+    QCOMPARE(s.cell("C2"), QStringLiteral("n:1234.5|General"));
+    QCOMPARE(s.cell("C3"), QStringLiteral("n:-1234|General"));
 }
 
 void TestExcelWriter::suppressZero_data()

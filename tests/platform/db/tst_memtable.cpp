@@ -1,3 +1,4 @@
+#include "platform/core/FormatSettings.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DisabledControls.h"
 #include "platform/db/KeptRecNo.h"
@@ -418,6 +419,14 @@ void TestMemTable::textPrefersEditFormat()
     QCOMPARE(qty->editTextFor(qty->value()), QStringLiteral("1234.50"));
     qty->setEditFormat(QString());
     QCOMPARE(qty->editTextFor(qty->value()), QStringLiteral("1234.5"));
+    // Display separators of a locale leave the text alone: it is read back.
+    FormatSettings &settings = formatSettings();
+    const FormatSettings saved = settings;
+    settings.displayDecimalSeparator = QStringLiteral(",");
+    settings.displayThousandSeparator = QStringLiteral(".");
+    QCOMPARE(qty->displayText(), QStringLiteral("1.234,5"));
+    QCOMPARE(qty->text(), QStringLiteral("1,234.5"));
+    settings = saved;
     add(t, QStringLiteral("X"), QVariant(), 0.0, QVariant());
     QCOMPARE(qty->text(), QString()); // the pattern shows no digit for 0
     QCOMPARE(seq->text(), QString()); // null
