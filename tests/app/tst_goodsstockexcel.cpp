@@ -5,6 +5,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DbGrid.h"
+#include "tests/support/TestBranchIni.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/XlsxCells.h"
 
@@ -84,18 +85,13 @@ void TestGoodsStockExcel::cleanup()
 
 std::unique_ptr<TfGoodsStockList> TestGoodsStockExcel::showForm()
 {
-    QString ini = QStringLiteral("[PREFER]\r\nINI_VERSION=\r\nGOODSCODE=m\r\nBRANCHCOUNT=3\r\n\r\n");
     const QStringList names = {"Seoul Gangnam", "Busan Haeundae", "Daegu Dongseongno"};
+    QList<TestBranch> branches;
     for (int i = 0; i < names.size(); ++i)
-        ini +=
-            QStringLiteral("[BRANCH%1]\r\nCODE=B%1\r\nNAME=%2\r\nDBIP=\r\nDBFILENAME=/none/%1.fdb\r\nYNUSE=1\r\n\r\n")
-                .arg(i)
-                .arg(names[i]);
+        branches.append({QStringLiteral("B%1").arg(i), names[i], QString(), QStringLiteral("/none/%1.fdb").arg(i)});
     QDir().mkpath(env_->baseDir() + "INI");
-    QFile file(env_->baseDir() + "INI/BranchViewer.Ini");
-    if (file.open(QIODevice::WriteOnly))
-        file.write("\xEF\xBB\xBF" + ini.toUtf8());
-    file.close();
+    if (!writeBranchIni(env_->baseDir() + "INI/BranchViewer.Ini", QStringLiteral("m"), branches))
+        return nullptr;
     auto form = std::make_unique<TfGoodsStockList>();
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get()))
