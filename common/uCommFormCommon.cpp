@@ -72,27 +72,10 @@ void CloseFormOnStateError(QWidget *form)
     }
 }
 
-namespace {
-
-// Runs `work` (none is fine); false when it raised, after the application's handler showed it.
-bool runHandled(const std::function<void()> &work)
-{
-    try {
-        if (work)
-            work();
-    } catch (...) {
-        Application::handleCurrentException();
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 bool CommFormCreate(RCommFormStat &stat, const std::function<void()> &work)
 {
     stat.Init();
-    if (!runHandled(work))
+    if (!Application::runHandled(work))
         return false;
     stat.Created();
     return true;
@@ -104,7 +87,7 @@ bool CommFormShow(QWidget *form, const QShowEvent *event, RCommFormStat &stat, c
         return false;
     if (!stat.BeforeShow(form))
         return false;
-    if (!runHandled(work))
+    if (!Application::runHandled(work))
         return false;
     return stat.AfterShow(form);
 }

@@ -30,18 +30,6 @@ QString message(int number, const QString &defaultText)
     return CommMsg->MsgOfCate(0, number, defaultText);
 }
 
-// Runs a handler; what it raises is shown here as any escaped exception is, so it never unwinds
-// through Qt's own frames.
-template <typename Work>
-void runHandled(Work work)
-{
-    try {
-        work();
-    } catch (...) {
-        Application::handleCurrentException();
-    }
-}
-
 } // namespace
 
 const QString TfPrintPrev::kPrnFilter = QStringLiteral("PRN Files (*.prn);;All Files (*.*)");
@@ -55,12 +43,12 @@ TfPrintPrev::TfPrintPrev(QWidget *parent)
     tmExit_->setObjectName(QStringLiteral("tmExit"));
     for (QTimer *timer : {tmPrint_, tmExit_})
         timer->setInterval(kTimerInterval);
-    connect(tmPrint_, &QTimer::timeout, this, [this] { runHandled([this] { tmPrintTimer(); }); });
-    connect(tmExit_, &QTimer::timeout, this, [this] { runHandled([this] { tmExitTimer(); }); });
+    connect(tmPrint_, &QTimer::timeout, this, [this] { Application::runHandled([this] { tmPrintTimer(); }); });
+    connect(tmExit_, &QTimer::timeout, this, [this] { Application::runHandled([this] { tmExitTimer(); }); });
 
     const auto onClick = [this](QAbstractButton *button, void (TfPrintPrev::*handler)()) {
         connect(button, &QAbstractButton::clicked, this,
-                [this, handler] { runHandled([this, handler] { (this->*handler)(); }); });
+                [this, handler] { Application::runHandled([this, handler] { (this->*handler)(); }); });
     };
     onClick(ui_->PrintAllPage, &TfPrintPrev::PrintAllPageClick);
     onClick(ui_->PrintOnePage, &TfPrintPrev::PrintOnePageClick);

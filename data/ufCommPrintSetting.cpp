@@ -59,17 +59,6 @@ QString withUnit(int number, const QString &defaultText)
     return message(number, defaultText) + QStringLiteral("(mm)");
 }
 
-// Runs a handler; what it raises is shown as any escaped exception is, and the form stays.
-template <typename Work>
-void runHandled(Work work)
-{
-    try {
-        work();
-    } catch (...) {
-        Application::handleCurrentException();
-    }
-}
-
 // The style's check box mark, unchecked or checked, as a picture.
 QPixmap checkMark(bool checked)
 {
@@ -202,7 +191,7 @@ void TfCommPrintSetting::SetTitles(const QString &sTitle, const QString &sSubTit
 
 void TfCommPrintSetting::connectHandlers()
 {
-    const auto refresh = [this] { runHandled([this] { RefreshPreview(); }); };
+    const auto refresh = [this] { Application::runHandled([this] { RefreshPreview(); }); };
     connect(ui_->rgFormPrint, &RadioGroup::clicked, this, refresh);
     connect(ui_->rgPrintOrientation, &RadioGroup::clicked, this, refresh);
     for (QCheckBox *box :
@@ -212,7 +201,7 @@ void TfCommPrintSetting::connectHandlers()
                            ui_->MainTitleFontSize, ui_->SubTitleFontSize})
         connect(spin, &QSpinBox::valueChanged, this, refresh);
     connect(ui_->TextFontSize, &QComboBox::currentIndexChanged, this, refresh);
-    connect(ui_->cbFont, &QComboBox::activated, this, [this] { runHandled([this] { cbFontClick(); }); });
+    connect(ui_->cbFont, &QComboBox::activated, this, [this] { Application::runHandled([this] { cbFontClick(); }); });
     connect(ui_->PageControl1, &QTabWidget::currentChanged, this, refresh);
 
     // QSpinBox keeps no "modified by typing" flag: its line edit tells.
@@ -220,14 +209,17 @@ void TfCommPrintSetting::connectHandlers()
     connect(ui_->FinishLine->findChild<QLineEdit *>(), &QLineEdit::textEdited, this, [this] { finishEdited_ = true; });
     for (QSpinBox *spin : {ui_->StartLine, ui_->FinishLine})
         connect(spin, &QSpinBox::valueChanged, this,
-                [this, spin] { runHandled([this, spin] { OnPrintRangeChange(spin); }); });
+                [this, spin] { Application::runHandled([this, spin] { OnPrintRangeChange(spin); }); });
 
     connect(ui_->chkList, &CheckListBox::clickCheck, this,
-            [this](int row) { runHandled([this, row] { chkListClickCheck(row); }); });
-    connect(ui_->btnPreview, &QToolButton::clicked, this, [this] { runHandled([this] { btnPreviewClick(); }); });
-    connect(ui_->btnPrint, &QToolButton::clicked, this, [this] { runHandled([this] { btnPrintClick(); }); });
-    connect(ui_->btnClose, &QToolButton::clicked, this, [this] { runHandled([this] { btnCloseClick(); }); });
-    connect(tmRetry_, &QTimer::timeout, this, [this] { runHandled([this] { tmRetryTimer(); }); });
+            [this](int row) { Application::runHandled([this, row] { chkListClickCheck(row); }); });
+    connect(ui_->btnPreview, &QToolButton::clicked, this,
+            [this] { Application::runHandled([this] { btnPreviewClick(); }); });
+    connect(ui_->btnPrint, &QToolButton::clicked, this,
+            [this] { Application::runHandled([this] { btnPrintClick(); }); });
+    connect(ui_->btnClose, &QToolButton::clicked, this,
+            [this] { Application::runHandled([this] { btnCloseClick(); }); });
+    connect(tmRetry_, &QTimer::timeout, this, [this] { Application::runHandled([this] { tmRetryTimer(); }); });
 }
 
 void TfCommPrintSetting::FormCreate()
@@ -316,7 +308,7 @@ void TfCommPrintSetting::FormShow()
 
 void TfCommPrintSetting::done(int result)
 {
-    runHandled([this] { FormClose(); });
+    Application::runHandled([this] { FormClose(); });
     QDialog::done(result);
 }
 

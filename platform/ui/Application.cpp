@@ -41,6 +41,18 @@ void Application::setExceptionHandler(ExceptionHandler h)
     handler() = std::move(h);
 }
 
+bool Application::runHandled(const std::function<void()> &work)
+{
+    try {
+        if (work)
+            work();
+    } catch (...) {
+        handleCurrentException();
+        return false;
+    }
+    return true;
+}
+
 void Application::handleCurrentException()
 {
     QString className = QStringLiteral("Exception");

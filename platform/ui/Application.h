@@ -22,6 +22,9 @@ public:
     static void setExceptionHandler(ExceptionHandler handler);
     // Runs the handler for the exception being handled (call from a catch block).
     static void handleCurrentException();
+    // Runs `work` (none is fine) for an event handler of ours: what it raises is shown here, so it
+    // never unwinds through Qt's frames. False when it raised.
+    static bool runHandled(const std::function<void()> &work);
 
     // The program's main window: parent of its boxes, reference for dialog positions.
     static QWidget *mainWindow();

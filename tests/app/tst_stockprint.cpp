@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/PageView.h"
 #include "platform/ui/PrinterService.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -42,26 +43,6 @@ QStringList pageTexts(PageStore &pages, int p)
             texts << item.text;
     }
     return texts;
-}
-
-// Runs `work` on the first visible modal dialog of class T, once it is up.
-template <typename T>
-void whenModalUp(QObject *context, std::function<void(T &)> work)
-{
-    auto *poll = new QTimer(context);
-    QObject::connect(poll, &QTimer::timeout, context, [poll, work] {
-        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        const QPointer<T> open(dialog);
-        work(*dialog);
-        // A check that failed inside returned early: close the dialog so the test ends.
-        if (QTest::currentTestFailed() && open)
-            open->reject();
-    });
-    poll->start(20);
 }
 
 } // namespace
