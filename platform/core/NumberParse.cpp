@@ -46,6 +46,8 @@ bool parseInteger(const QString &text, Int &result)
     return true;
 }
 
+} // namespace
+
 int hexDigit(QChar c)
 {
     const char16_t u = c.unicode();
@@ -57,8 +59,6 @@ int hexDigit(QChar c)
         return u - u'A' + 10;
     return -1;
 }
-
-} // namespace
 
 bool strToInt32(const QString &text, std::int32_t &result)
 {

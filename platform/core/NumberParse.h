@@ -5,6 +5,9 @@
 
 // Strict, locale-independent text to number conversions.
 
+// The value of one hexadecimal digit (either case), -1 for any other character.
+int hexDigit(QChar c);
+
 // One optional leading sign, then at least one ASCII digit and nothing else; range checked.
 bool strToInt32(const QString &text, std::int32_t &result);
 bool strToInt64(const QString &text, std::int64_t &result);

@@ -12,6 +12,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/FileNameEdit.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/support/TestBranchIni.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestPaths.h"
@@ -112,7 +113,7 @@ private:
     std::unique_ptr<TestEnvironment> env_;
     std::unique_ptr<ScopedDMT> dmt_;
     std::unique_ptr<QTemporaryDir> dbCopies_;
-    std::unique_ptr<QTimer> poll_;
+    std::unique_ptr<QObject> polls_ = std::make_unique<QObject>(); // owns the waits for dialogs
     QList<int> waits_; // the data module's waits between tries, recorded instead of slept
 };
 
@@ -200,7 +201,7 @@ void TestGoodsStockList::init()
 
 void TestGoodsStockList::cleanup()
 {
-    poll_.reset();
+    polls_ = std::make_unique<QObject>(); // a wait whose dialog never came ends with its test
     Application::setMainWindow(nullptr);
     dmt_.reset();
     env_.reset();
@@ -252,31 +253,15 @@ QStringList TestGoodsStockList::visibleTitles(TfGoodsStockList &form)
 
 void TestGoodsStockList::whenStockFormUp(std::function<void(TfGoodsStockList &)> check)
 {
-    poll_ = std::make_unique<QTimer>();
-    QTimer *poll = poll_.get();
-    connect(poll, &QTimer::timeout, this, [poll, check] {
-        auto *form = qobject_cast<TfGoodsStockList *>(QApplication::activeModalWidget());
-        if (!form || !form->isVisible())
-            return;
-        poll->stop();
-        check(*form);
-        QTest::keyClick(form, Qt::Key_Escape);
+    whenModalUp<TfGoodsStockList>(polls_.get(), [check](TfGoodsStockList &form) {
+        check(form);
+        QTest::keyClick(&form, Qt::Key_Escape);
     });
-    poll->start(20);
 }
 
 void TestGoodsStockList::whenPreferencesUp(std::function<void(TfConfigInput &)> act)
 {
-    poll_ = std::make_unique<QTimer>();
-    QTimer *poll = poll_.get();
-    connect(poll, &QTimer::timeout, this, [poll, act] {
-        auto *form = qobject_cast<TfConfigInput *>(QApplication::activeModalWidget());
-        if (!form || !form->isVisible())
-            return;
-        poll->stop();
-        act(*form);
-    });
-    poll->start(20);
+    whenModalUp<TfConfigInput>(polls_.get(), std::move(act));
 }
 
 // ---- the statement -----------------------------------------------------------------------
