@@ -37,6 +37,9 @@ TGradRoundBtn::TGradRoundBtn(QWidget *parent) : QAbstractButton(parent)
 {
     FGradFill = OwnFill();
     resize(50, 25);
+    // A button painted on its parent's surface: the mouse alone works it. Tab passes it by and a
+    // click leaves the focus where it was.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 TGradRoundBtn::TGradFill TGradRoundBtn::OwnFill()
@@ -152,6 +155,17 @@ void TGradRoundBtn::mouseReleaseEvent(QMouseEvent *event)
         FDown = false;
         repaint();
     }
+}
+
+// Even with the focus forced on it, no key works the button.
+void TGradRoundBtn::keyPressEvent(QKeyEvent *event)
+{
+    QWidget::keyPressEvent(event);
+}
+
+void TGradRoundBtn::keyReleaseEvent(QKeyEvent *event)
+{
+    QWidget::keyReleaseEvent(event);
 }
 
 void TGradRoundBtn::enterEvent(QEnterEvent *event)

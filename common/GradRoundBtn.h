@@ -18,21 +18,36 @@ enum TGradType { gtVert, gtHorz, gtVertCenter, gtHorzCenter };
 // A light button that paints itself: a top-to-bottom colour gradient with cut corners, a grey
 // outline, a highlight and a shadow edge, a centred caption and an optional picture or image
 // of an image list. Its colours change while the mouse is over it and while the left button
-// holds it down. 50 x 25 when made. A QAbstractButton, not a QPushButton: nothing takes it for
-// a bit button.
+// holds it down. It never takes the keyboard focus: only the mouse works it. 50 x 25 when
+// made. A QAbstractButton, not a QPushButton: nothing takes it for a bit button.
 //
 // Colour writes store and repaint when the value differs, except the hover colours, which are
 // only seen at the next paint.
 class TGradRoundBtn : public QAbstractButton
 {
     Q_OBJECT
+    // The settings a copy of the button takes over (see TCommComponent::CopyObject).
+    Q_PROPERTY(TColor BeginColor READ BeginColor WRITE SetBeginColor)
+    Q_PROPERTY(TColor EndColor READ EndColor WRITE SetEndColor)
+    Q_PROPERTY(TColor MouseInBeginColor READ MouseInBeginColor WRITE SetMouseInBeginColor)
+    Q_PROPERTY(TColor MouseInEndColor READ MouseInEndColor WRITE SetMouseInEndColor)
+    Q_PROPERTY(TColor HighLightLineColor READ HighLightLineColor WRITE SetHighLightLineColor)
+    Q_PROPERTY(TColor ShadowLineColor READ ShadowLineColor WRITE SetShadowLineColor)
+    Q_PROPERTY(int RoundDegree READ RoundDegree WRITE SetRoundDegree)
+    Q_PROPERTY(int TextOffSetX READ TextOffSetX WRITE SetTextOffSetX)
+    Q_PROPERTY(int TextOffSetY READ TextOffSetY WRITE SetTextOffSetY)
+    Q_PROPERTY(int BitmapOffSetX READ BitmapOffSetX WRITE SetBitmapOffSetX)
+    Q_PROPERTY(int BitmapOffSetY READ BitmapOffSetY WRITE SetBitmapOffSetY)
+    Q_PROPERTY(QPixmap Bitmap READ Bitmap WRITE SetBitmapPicture)
+    Q_PROPERTY(int ImageIndex READ ImageIndex WRITE SetImageIndex)
 
 public:
     // Fills the face with two colours; the default is GradientFill. While the button is down
     // it is handed the colours swapped.
     using TGradFill = std::function<void(QPainter &painter, TColor BeginC, TColor EndC)>;
 
-    explicit TGradRoundBtn(QWidget *parent = nullptr);
+    // Invokable, so that a form's controls can be duplicated.
+    Q_INVOKABLE explicit TGradRoundBtn(QWidget *parent = nullptr);
 
     TColor BeginColor() const { return FBeginColor; }
     void SetBeginColor(TColor value);
@@ -69,6 +84,8 @@ public:
     // copies the picture, nullptr removes it; neither repaints.
     const QPixmap &Bitmap() const { return FBitmap; }
     void SetBitmap(const QPixmap *value);
+    // The same for a picture by value: a null one removes the picture.
+    void SetBitmapPicture(const QPixmap &value) { SetBitmap(value.isNull() ? nullptr : &value); }
     // An image list that is not owned and must outlive its use here; its image ImageIndex is
     // drawn in place of the picture. Both setters repaint, also for the same value.
     ImageList *GetImageList() const { return FImageList; }
@@ -109,6 +126,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;

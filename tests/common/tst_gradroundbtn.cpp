@@ -1,8 +1,10 @@
 #include "common/GradRoundBtn.h"
 #include "platform/ui/ImageList.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,6 +34,7 @@ private slots:
     void listImageWinsOverThePicture();
     void pictureTopLeftColourIsTransparent();
     void mouseSignals();
+    void neverTakesTheFocus();
 };
 
 namespace {
@@ -316,6 +319,30 @@ void TestGradRoundBtn::mouseSignals()
     sendLeave(button);
     QCOMPARE(left.count(), 1);
     QVERIFY(!button.MouseIn());
+}
+
+void TestGradRoundBtn::neverTakesTheFocus()
+{
+    QWidget form;
+    auto *first = new QLineEdit(&form);
+    auto *button = new TGradRoundBtn(&form);
+    auto *last = new QLineEdit(&form);
+    button->move(0, 30);
+    last->move(0, 60);
+    QSignalSpy clicked(button, &QAbstractButton::clicked);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    first->setFocus();
+
+    QTest::keyClick(first, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), last);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(25, 12));
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(QApplication::focusWidget(), last);
+    // Even with the focus forced on it, Space does not click it.
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    QCOMPARE(clicked.count(), 1);
 }
 
 QTEST_MAIN(TestGradRoundBtn)
