@@ -193,7 +193,13 @@ void TCommComponent::SetSplitterPosition(Splitter *ctrl, int nWidth1, int nHeigh
     // splitter.
     Q_UNUSED(nWidth2);
     Q_UNUSED(nHeight2);
-    silently(ctrl, [&] { ctrl->setFirstSize(ctrl->orientation() == Qt::Horizontal ? nWidth1 : nHeight1); });
+    silently(ctrl, [&] {
+        QWidget *first = ctrl->firstControl();
+        if (first && !ctrl->secondControl())
+            first->resize(nWidth1, nHeight1); // alone, it shares no room and takes both sizes
+        else
+            ctrl->setFirstSize(ctrl->orientation() == Qt::Horizontal ? nWidth1 : nHeight1);
+    });
 }
 
 // ---- list boxes -------------------------------------------------------------------------------

@@ -104,9 +104,10 @@ public:
     void SetFontComboBox(FontComboBox *ctrl, const QString &txt);
     void SetColorBoxColor(ColorBox *ctrl, std::int32_t color);
     void SetColorBoxColor(ColorBox *ctrl, const QString &sColor, TColor defColor);
-    // First control nWidth1 x nHeight1, second nWidth2 x nHeight2, each when present. Only the
-    // first control's size along the splitter's axis can be set (the second takes the rest);
-    // sizes across it follow the splitter.
+    // First control nWidth1 x nHeight1, second nWidth2 x nHeight2, each when present. A first
+    // control alone takes both its sizes (until the splitter lays it out again); with a second
+    // one only the first control's size along the axis can be set (the second takes the rest)
+    // and sizes across it follow the splitter.
     void SetSplitterPosition(Splitter *ctrl, int nWidth1, int nHeight1, int nWidth2, int nHeight2);
 
     // ---- list-box selection (signals are not held back) ----
@@ -185,8 +186,8 @@ public:
     void EnableFieldSetTextEvent(Field *fld, Field::SetTextHandler event);
 
     // ---- text files (the ANSI code page, lines ending in CR LF) ----
-    // Empties List and appends the file's lines, with Wnd's painting off meanwhile. Lines read
-    // before a failure stay; IoError and EncodingError pass on.
+    // Replaces List with the file's lines, with Wnd's painting off meanwhile. On IoError or
+    // EncodingError List stays as it was.
     void TextToTStrings(QWidget *Wnd, QStringList &List, const QString &FileName);
     // With askIfExist, an existing file is overwritten only when the user confirms. Characters
     // the code page lacks become "?". Raises IoError when the file cannot be written.
@@ -210,7 +211,8 @@ public:
     bool ResizeBorderNoneForm(QWidget *form, const QPoint &globalPos);
 
     // A form's window style after hiding or showing its caption, and whether anything happened
-    // (the form's height then changes by the caption bar). Only the whole caption style counts.
+    // (the window's outer height then changes by the caption bar). Only the whole caption style
+    // counts.
     struct CaptionChange
     {
         std::uint32_t style;
@@ -220,7 +222,8 @@ public:
     static CaptionChange ShowCaptionStyle(TFormBorderStyle borderStyle, std::uint32_t style);
     // Forms keep their border style and style word in the properties "borderStyle" (default
     // bsSizeable) and "windowStyle" (default: caption, system menu, sizing frame, both boxes); the
-    // title bar follows as Qt::WindowTitleHint, the height by the style's title-bar height.
+    // title bar follows as Qt::WindowTitleHint. The client area keeps its size, so the window
+    // shrinks or grows by the caption bar.
     void HideCaption(QWidget *form);
     void ShowCaption(QWidget *form);
     // The extent of the panel's "caption" property on one line in the panel's font.
@@ -233,16 +236,19 @@ public:
     // ---- copying and duplicating controls ----
     // Copies, in name order, every readable, writable, stored property of ObjFrom that ObjTo has
     // with the same type: integers up to 32 bits, Booleans, enumerations and flags, characters,
-    // floating point, text, object references, colours, palettes, fonts, rectangles, sizes and
-    // points. Never the name. Visibility and enabled state are the control's own.
+    // floating point, text, object references, pictures, colours, palettes, fonts, rectangles,
+    // sizes and points. Never the name. Visibility and enabled state are the control's own.
     void CopyObject(QObject *ObjFrom, QObject *ObjTo);
     // The same copy; Dest keeps its name.
     void CloneProperties(QWidget *Source, QWidget *Dest);
     // Raises "TCommComponent.CloneEvents: Not supported.": Qt connections cannot be listed.
     void CloneEvents(QWidget *Source, QWidget *Dest);
     // A copy of every direct child widget, last first, named after it with "_" and parented to
-    // ParentSource. Raises ComponentError "A component named <name>_ already exists." (or for
-    // WithEvents the CloneEvents error) before making anything.
+    // ParentSource. A copy can be made of the Qt and platform controls the helpers know and of
+    // any class whose constructor taking the parent widget is Q_INVOKABLE (the library's own
+    // controls). Raises ComponentError "A component named <name>_ already exists.", for a class
+    // that cannot be made "TCommComponent.DuplicateChildren: Cannot create a <class>.", or for
+    // WithEvents the CloneEvents error, before making anything.
     void DuplicateChildren(QWidget *ParentSource, bool WithEvents);
 
     // ---- input-method modes and enabling ----

@@ -261,8 +261,9 @@ void setWindowFlagsKeepingShown(QWidget *form, Qt::WindowFlags flags)
 
 // The caption bar as the window flags show it, after a caption change of the style word. The
 // title-bar buttons live in the caption, so they go with it and come back as the style word has
-// them (Qt would put a title bar back for any of them).
-void applyCaption(QWidget *form, const TCommComponent::CaptionChange &change, int heightSign)
+// them (Qt would put a title bar back for any of them). The form's client area keeps its size:
+// the window's outer height shrinks or grows by the caption bar the window manager draws.
+void applyCaption(QWidget *form, const TCommComponent::CaptionChange &change)
 {
     form->setProperty(kWindowStyleProperty, change.style);
     const bool caption = (change.style & WS_CAPTION) == WS_CAPTION;
@@ -275,15 +276,13 @@ void applyCaption(QWidget *form, const TCommComponent::CaptionChange &change, in
     flags.setFlag(Qt::WindowMaximizeButtonHint, menu && (change.style & WS_MAXIMIZEBOX));
     flags.setFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlagsKeepingShown(form, flags);
-    const int bar = form->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, form);
-    form->resize(form->width(), form->height() + heightSign * bar);
 }
 
 // ---- copying -----------------------------------------------------------------------------
 
 // The kinds of property a copy takes: integers up to 32 bits, Booleans, enumerations and flags,
-// characters, floating point, text, object references, and the colour, palette, font and
-// geometry values the original kept as ordinal properties.
+// characters, floating point, text, object references, pictures, and colour, palette, font and
+// geometry values.
 bool isCopiedType(const QMetaProperty &property)
 {
     if (property.isEnumType())
@@ -308,6 +307,7 @@ bool isCopiedType(const QMetaProperty &property)
     case QMetaType::QRect:
     case QMetaType::QSize:
     case QMetaType::QPoint:
+    case QMetaType::QPixmap: // a picture property takes a copy, as its setter would
         return true;
     default:
         return type.flags().testFlag(QMetaType::PointerToQObject);
@@ -327,7 +327,8 @@ QVariant ownValue(const QObject *object, const QMetaProperty &property)
     return property.read(object);
 }
 
-// Standard Qt widgets have no invokable constructors: the classes a duplicate can be made of.
+// Standard Qt widgets have no invokable constructors: the Qt and platform classes a duplicate
+// can be made of. The library's own controls declare an invokable constructor instead.
 using MakeWidget = QWidget *(*)(QWidget *parent);
 
 template <typename W>
@@ -370,6 +371,25 @@ MakeWidget makerOf(const QWidget *widget)
     };
     const auto found = makers.find(QLatin1String(widget->metaObject()->className()));
     return found == makers.end() ? nullptr : found->second;
+}
+
+// True for a class whose constructor taking the parent widget is Q_INVOKABLE.
+bool hasParentConstructor(const QMetaObject *meta)
+{
+    return meta->indexOfConstructor(QByteArray(meta->className()) + "(QWidget*)") >= 0;
+}
+
+bool canMakeLike(const QWidget *widget)
+{
+    return makerOf(widget) || hasParentConstructor(widget->metaObject());
+}
+
+// A new widget of `widget`'s class under `parent`; canMakeLike must hold.
+QWidget *makeLike(const QWidget *widget, QWidget *parent)
+{
+    if (const MakeWidget maker = makerOf(widget))
+        return maker(parent);
+    return qobject_cast<QWidget *>(widget->metaObject()->newInstance(Q_ARG(QWidget *, parent)));
 }
 
 // True when `root` or anything under it is called `name` (A-Z folded).
@@ -516,14 +536,15 @@ void TCommComponent::EnableFieldSetTextEvent(Field *fld, Field::SetTextHandler e
 
 void TCommComponent::TextToTStrings(QWidget *Wnd, QStringList &List, const QString &FileName)
 {
-    List.clear();
-    const UpdatesOff off(Wnd);
+    // The whole file is read and decoded before the list changes: a file that cannot be opened
+    // or decoded leaves the caller's list as it was.
     const LineReadResult read = readTextLines(FileName, TextCodec::ansiCodePage());
-    List.append(read.lines);
     if (read.badLine >= 0)
         throw EncodingError(QStringLiteral("Line %1 of \"%2\" is not %3 text.")
                                 .arg(read.badLine + 1)
                                 .arg(FileName, TextCodec::ansiCodePage()));
+    const UpdatesOff off(Wnd);
+    List = read.lines;
 }
 
 void TCommComponent::TStringsToText(const QStringList &List, const QString &FileName, bool askIfExist)
@@ -649,14 +670,14 @@ void TCommComponent::HideCaption(QWidget *form)
 {
     const CaptionChange change = HideCaptionStyle(borderStyleOf(form), windowStyleOf(form));
     if (change.changed)
-        applyCaption(form, change, -1);
+        applyCaption(form, change);
 }
 
 void TCommComponent::ShowCaption(QWidget *form)
 {
     const CaptionChange change = ShowCaptionStyle(borderStyleOf(form), windowStyleOf(form));
     if (change.changed)
-        applyCaption(form, change, +1);
+        applyCaption(form, change);
 }
 
 QSize TCommComponent::GetPanelCaptionSize(QFrame *panel)
@@ -734,14 +755,14 @@ void TCommComponent::DuplicateChildren(QWidget *ParentSource, bool WithEvents)
         const QString name = child->objectName() + u'_';
         if (nameTaken(child->window(), name) || IndexOfStringArray(newNames, name) >= 0)
             throw ComponentError("A component named " + name + " already exists.");
-        if (!makerOf(child))
+        if (!canMakeLike(child))
             throw Exception(QStringLiteral("TCommComponent.DuplicateChildren: Cannot create a %1.")
                                 .arg(QLatin1String(child->metaObject()->className())));
         newNames.append(name);
     }
     for (qsizetype i = children.size() - 1; i >= 0; --i) {
         QWidget *child = children[i];
-        QWidget *copy = makerOf(child)(ParentSource);
+        QWidget *copy = makeLike(child, ParentSource);
         CloneProperties(child, copy);
         copy->setObjectName(newNames[i]);
     }

@@ -718,12 +718,14 @@ void TestCommComponent::splitterLayout()
     Splitter splitter;
     splitter.setHandleWidth(4);
     splitter.addWidget(new QLabel(QStringLiteral("left")));
-    // Only a first control: nothing to share, the call changes nothing and raises nothing.
-    CommComponent->SetSplitterPosition(&splitter, 50, 10, 0, 0);
-    splitter.addWidget(new QLabel(QStringLiteral("right")));
     splitter.resize(304, 100);
     splitter.show();
     QVERIFY(QTest::qWaitForWindowExposed(&splitter));
+    // Only a first control: it takes both sizes.
+    CommComponent->SetSplitterPosition(&splitter, 50, 10, 70, 80);
+    QCoreApplication::processEvents();
+    QCOMPARE(CommComponent->GetSplitterPosition(&splitter), QStringLiteral("50;10;0;0"));
+    splitter.addWidget(new QLabel(QStringLiteral("right")));
     CommComponent->SetSplitterPosition(&splitter, 200, 999, 50, 999);
     QCOMPARE(CommComponent->GetSplitterPosition(&splitter), QStringLiteral("200;100;100;100"));
 }

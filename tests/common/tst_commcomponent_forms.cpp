@@ -1,3 +1,4 @@
+#include "common/GradRoundBtn.h"
 #include "common/uCommComboBoxEx.h"
 #include "common/uCommComponent.h"
 #include "platform/core/Exception.h"
@@ -14,6 +15,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDial>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
@@ -255,15 +257,17 @@ void TestCommComponentForms::textFiles()
     QCOMPARE(lines.size(), 2);
     QVERIFY(window.updatesEnabled());
 
-    // A line that does not decode: the lines before it stay, the error passes on, painting is on.
+    // A line that does not decode, or a file that cannot be opened: the error passes on and the
+    // list keeps what it held.
+    const QStringList before = lines;
     writeBytes(path, QByteArray("first\r\n\xFF\xFE\xFD\r\nthird\r\n"));
     if (codePage == u"UTF-8") {
         QVERIFY_THROWS_EXCEPTION(EncodingError, CommComponent->TextToTStrings(&window, lines, path));
-        QCOMPARE(lines, QStringList{"first"});
+        QCOMPARE(lines, before);
         QVERIFY(window.updatesEnabled());
     }
     QVERIFY_THROWS_EXCEPTION(IoError, CommComponent->TextToTStrings(&window, lines, path + ".missing"));
-    QVERIFY(lines.isEmpty());
+    QCOMPARE(lines, before);
 }
 
 void TestCommComponentForms::overwriteAsks()
@@ -348,18 +352,23 @@ void TestCommComponentForms::captionHiddenOnceShownAgain()
     QVERIFY(tool.changed);
     QCOMPARE(tool.style, std::uint32_t(0x00C80000));
 
+    // On a shown form the caption bar goes and comes back while the client area keeps its size:
+    // the window itself shrinks and grows by the bar.
     QWidget form;
     form.resize(300, 200);
-    const int caption = form.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &form);
-    QVERIFY(caption > 0);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
     CommComponent->HideCaption(&form);
     CommComponent->HideCaption(&form);
-    QCOMPARE(form.height(), 200 - caption);
+    QCOMPARE(form.property("windowStyle").toUInt(), 0x004F0000u); // hidden once
+    QCOMPARE(form.size(), QSize(300, 200));
+    QVERIFY(form.isVisible());
     QVERIFY(!form.windowFlags().testFlag(Qt::WindowTitleHint));
     QVERIFY(!form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     CommComponent->ShowCaption(&form);
     CommComponent->ShowCaption(&form);
-    QCOMPARE(form.height(), 200);
+    QCOMPARE(form.property("windowStyle").toUInt(), 0x00CF0000u);
+    QCOMPARE(form.size(), QSize(300, 200));
     QVERIFY(form.windowFlags().testFlag(Qt::WindowTitleHint));
     QVERIFY(form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 }
@@ -413,9 +422,17 @@ void TestCommComponentForms::duplicateChildren()
     auto *panel = new QFrame(&form);
     auto *ok = new QPushButton(QStringLiteral("OK"), panel);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), panel);
+    auto *grad = new TGradRoundBtn(panel);
     ok->setObjectName(QStringLiteral("Ok"));
     cancel->setObjectName(QStringLiteral("Cancel"));
+    grad->setObjectName(QStringLiteral("btnFind"));
     cancel->setGeometry(90, 5, 80, 25);
+    grad->setText(QStringLiteral("조회"));
+    grad->SetBeginColor(0x123456);
+    grad->SetRoundDegree(7);
+    QPixmap picture(6, 6);
+    picture.fill(Qt::red);
+    grad->SetBitmap(&picture);
 
     try {
         CommComponent->DuplicateChildren(panel, true);
@@ -423,13 +440,20 @@ void TestCommComponentForms::duplicateChildren()
     } catch (const Exception &e) {
         QCOMPARE(e.message(), QStringLiteral("TCommComponent.CloneEvents: Not supported."));
     }
-    QCOMPARE(childNames(panel), (QStringList{"Ok", "Cancel"}));
+    QCOMPARE(childNames(panel), (QStringList{"Ok", "Cancel", "btnFind"}));
 
     CommComponent->DuplicateChildren(panel, false);
-    QCOMPARE(childNames(panel), (QStringList{"Ok", "Cancel", "Cancel_", "Ok_"}));
+    QCOMPARE(childNames(panel), (QStringList{"Ok", "Cancel", "btnFind", "btnFind_", "Cancel_", "Ok_"}));
     auto *copy = panel->findChild<QPushButton *>(QStringLiteral("Cancel_"));
     QCOMPARE(copy->text(), QStringLiteral("Cancel"));
     QCOMPARE(copy->geometry(), QRect(90, 5, 80, 25));
+    // The library's own button is made like the others, with its own settings.
+    auto *gradCopy = panel->findChild<TGradRoundBtn *>(QStringLiteral("btnFind_"));
+    QVERIFY(gradCopy);
+    QCOMPARE(gradCopy->text(), QStringLiteral("조회"));
+    QCOMPARE(gradCopy->BeginColor(), TColor(0x123456));
+    QCOMPARE(gradCopy->RoundDegree(), 7);
+    QCOMPARE(gradCopy->Bitmap().toImage().pixelColor(2, 2), QColor(Qt::red));
 
     try {
         CommComponent->DuplicateChildren(panel, false);
@@ -437,7 +461,19 @@ void TestCommComponentForms::duplicateChildren()
     } catch (const ComponentError &e) {
         QCOMPARE(e.message(), QStringLiteral("A component named Ok_ already exists."));
     }
-    QCOMPARE(childNames(panel).size(), 4);
+    QCOMPARE(childNames(panel).size(), 6);
+
+    // A class with no way to make one is refused before anything is made.
+    QFrame other;
+    (new QPushButton(&other))->setObjectName(QStringLiteral("Ok"));
+    (new QDial(&other))->setObjectName(QStringLiteral("dlVolume"));
+    try {
+        CommComponent->DuplicateChildren(&other, false);
+        QFAIL("no exception");
+    } catch (const Exception &e) {
+        QCOMPARE(e.message(), QStringLiteral("TCommComponent.DuplicateChildren: Cannot create a QDial."));
+    }
+    QCOMPARE(childNames(&other), (QStringList{"Ok", "dlVolume"}));
 }
 
 void TestCommComponentForms::imeCodes()
