@@ -98,18 +98,22 @@ TfConfigInput::TfConfigInput(QWidget *parent)
     ui_->JvSplitter1->setStretchFactor(0, 1);
     ui_->JvSplitter1->setStretchFactor(1, 0);
 
-    connect(ui_->btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(ui_->btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    Application::connectHandled(ui_->btnOK, &QPushButton::clicked, this, &TfConfigInput::btnOKClick);
+    Application::connectHandled(ui_->btnCancel, &QPushButton::clicked, this, &TfConfigInput::btnCancelClick);
     // User choices only: the program's own selections mark nothing.
-    connect(ui_->cboGoodsCode, &QComboBox::activated, this, [this] { cboGoodsCodeChange(); });
+    Application::connectHandled(ui_->cboGoodsCode, &QComboBox::activated, this, &TfConfigInput::cboGoodsCodeChange);
     ui_->cboGoodsCode->installEventFilter(this);
-    connect(ui_->btnListUp, &QToolButton::clicked, this, [this] { btnListUpClick(); });
-    connect(ui_->btnListDown, &QToolButton::clicked, this, [this] { btnListDownClick(); });
-    connect(ui_->btnBranchSave, &QPushButton::clicked, this, [this] { btnBranchSaveClick(); });
-    connect(ui_->btnBranchAdd, &QPushButton::clicked, this, [this] { btnBranchAddClick(); });
-    connect(ui_->btnBranchDelete, &QPushButton::clicked, this, [this] { btnBranchDeleteClick(); });
-    connect(ui_->btnBranchCheckDBConn, &QPushButton::clicked, this, [this] { btnBranchCheckDBConnClick(); });
-    memReport_.addAfterScrollHandler([this](DataSet &) { memReportAfterScroll(); });
+    Application::connectHandled(ui_->btnListUp, &QToolButton::clicked, this, &TfConfigInput::btnListUpClick);
+    Application::connectHandled(ui_->btnListDown, &QToolButton::clicked, this, &TfConfigInput::btnListDownClick);
+    Application::connectHandled(ui_->btnBranchSave, &QPushButton::clicked, this, &TfConfigInput::btnBranchSaveClick);
+    Application::connectHandled(ui_->btnBranchAdd, &QPushButton::clicked, this, &TfConfigInput::btnBranchAddClick);
+    Application::connectHandled(ui_->btnBranchDelete, &QPushButton::clicked, this,
+                                &TfConfigInput::btnBranchDeleteClick);
+    Application::connectHandled(ui_->btnBranchCheckDBConn, &QPushButton::clicked, this,
+                                &TfConfigInput::btnBranchCheckDBConnClick);
+    // The grid moves the list's row from inside Qt's signal code, as the buttons do.
+    memReport_.addAfterScrollHandler(
+        [this](DataSet &) { Application::runHandled([this] { memReportAfterScroll(); }); });
 
     CommFormCreate(aFormStat_, [this] { FormCreate(); });
 }
@@ -432,11 +436,11 @@ void TfConfigInput::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Escape:
     case Qt::Key_F12:
         event->accept();
-        btnCancelClick();
+        Application::runHandled([this] { btnCancelClick(); });
         return;
     case Qt::Key_F10:
         event->accept();
-        btnOKClick();
+        Application::runHandled([this] { btnOKClick(); });
         return;
     default:
         QDialog::keyPressEvent(event);

@@ -111,18 +111,11 @@ TfGoodsStockList::TfGoodsStockList(QWidget *parent, const QString &sBarcode, con
     }
     grid->setColumns(std::move(columns));
 
-    connect(ui_->btnGO, &QPushButton::clicked, this, [this] { btnGOClick(); });
-    connect(ui_->btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
-    connect(ui_->btnPreference, &QToolButton::clicked, this, [this] { btnPreferenceClick(); });
-    connect(ui_->btnToPrinter, &QPushButton::clicked, this, [this] { btnToPrinterClick(); });
-    // Qt's signal code must not be unwound by an exception: the barrier's handler shows it here.
-    connect(ui_->btnToExcel, &QPushButton::clicked, this, [this] {
-        try {
-            btnToExcelClick();
-        } catch (...) {
-            Application::handleCurrentException();
-        }
-    });
+    Application::connectHandled(ui_->btnGO, &QPushButton::clicked, this, &TfGoodsStockList::btnGOClick);
+    Application::connectHandled(ui_->btnClose, &QPushButton::clicked, this, &TfGoodsStockList::btnCloseClick);
+    Application::connectHandled(ui_->btnPreference, &QToolButton::clicked, this, &TfGoodsStockList::btnPreferenceClick);
+    Application::connectHandled(ui_->btnToPrinter, &QPushButton::clicked, this, &TfGoodsStockList::btnToPrinterClick);
+    Application::connectHandled(ui_->btnToExcel, &QPushButton::clicked, this, &TfGoodsStockList::btnToExcelClick);
 
     CommFormCreate(aFormStat_, [this] { FormCreate(); });
     IParam_Barcode_ = sBarcode;
@@ -179,7 +172,7 @@ void TfGoodsStockList::keyPressEvent(QKeyEvent *event)
         return;
     case Qt::Key_F10:
         event->accept();
-        btnGOClick();
+        Application::runHandled([this] { btnGOClick(); });
         return;
     default:
         QDialog::keyPressEvent(event);
@@ -290,14 +283,16 @@ void TfGoodsStockList::QueryAllBranches()
             break;
         const RBRANCHINFO branch = aBranchList_[i];
         DMT->Disconnect();
-        DMT->SetDBType(tdbFireBird);
-        DMT->SetDBHostName(branch.sDBIP);
-        DMT->SetDBFileName(branch.sDBFilename);
-        DMT->SetDBUserID(user);
-        DMT->SetDBPassword(password);
-        DMT->SetViewDBFilenameOnError(true);
-        DMT->SetDatabase();
+        // The set-up is part of the branch's handling: whatever fails in it costs this branch
+        // its box, not the branches after it.
         try {
+            DMT->SetDBType(tdbFireBird);
+            DMT->SetDBHostName(branch.sDBIP);
+            DMT->SetDBFileName(branch.sDBFilename);
+            DMT->SetDBUserID(user);
+            DMT->SetDBPassword(password);
+            DMT->SetViewDBFilenameOnError(true);
+            DMT->SetDatabase();
             DMT->Connect(false, -1);
             QueryBranch(i);
         } catch (const Exception &e) {

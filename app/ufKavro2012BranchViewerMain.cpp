@@ -5,6 +5,7 @@
 #include "app/ufConfigInput.h"
 #include "app/ufGoodsStockList.h"
 #include "platform/core/Strings.h"
+#include "platform/ui/Application.h"
 #include "ui_ufKavro2012BranchViewerMain.h"
 
 #include <QCoreApplication>
@@ -30,8 +31,10 @@ TfKavro2012BranchViewerMain::TfKavro2012BranchViewerMain(const QStringList &argu
     setFont(tahomaFont(16));
     // A single border: the window cannot be resized.
     setFixedSize(286, 73);
-    connect(ui_->btnGoodsStockList, &QPushButton::clicked, this, [this] { btnGoodsStockListClick(); });
-    connect(ui_->btnPreference, &QToolButton::clicked, this, [this] { btnPreferenceClick(); });
+    Application::connectHandled(ui_->btnGoodsStockList, &QPushButton::clicked, this,
+                                &TfKavro2012BranchViewerMain::btnGoodsStockListClick);
+    Application::connectHandled(ui_->btnPreference, &QToolButton::clicked, this,
+                                &TfKavro2012BranchViewerMain::btnPreferenceClick);
     FormCreate(arguments);
 }
 
@@ -61,7 +64,7 @@ void TfKavro2012BranchViewerMain::FormShow()
     // After the show has finished: the main window stays visible behind the stock form, and
     // the program lives only as long as that form.
     QTimer::singleShot(0, this, [this] {
-        TfGoodsStockList::Launch(sBarcode_, sGoodsNo_);
+        Application::runHandled([this] { TfGoodsStockList::Launch(sBarcode_, sGoodsNo_); });
         QCoreApplication::quit();
     });
 }

@@ -66,8 +66,9 @@ TCommDBGridHandler::TCommDBGridHandler(DbGrid *aGrid, bool activate, bool isMemo
     aGrid->setOnKeyPress([this](QChar &ch) { gridKeyPress(ch); });
     aGrid->setOnMouseMove([this](Qt::KeyboardModifiers m, const QPoint &pos) { gridMouseMove(m, pos); });
 
-    connections_.push_back(
-        QObject::connect(aGrid, &DbGrid::titleClicked, aGrid, [this](const QString &name) { titleClicked(name); }));
+    // A title click sorts, and a sort can fail: shown by the barrier, the grid goes on.
+    connections_.push_back(Application::connectHandled(aGrid, &DbGrid::titleClicked, aGrid,
+                                                       [this](const QString &name) { titleClicked(name); }));
     QAbstractItemModel *model = aGrid->dataSetModel();
     connections_.push_back(
         QObject::connect(model, &QAbstractItemModel::columnsInserted, aGrid,
@@ -161,12 +162,8 @@ void TCommDBGridHandler::gridMouseMove(Qt::KeyboardModifiers modifiers, const QP
 
 void TCommDBGridHandler::titleClicked(const QString &fieldName)
 {
-    try {
-        if (!fieldName.isEmpty() && ExistIndexField(fieldName))
-            SetOrToggleIndexField(fieldName, false);
-    } catch (...) {
-        Application::handleCurrentException();
-    }
+    if (!fieldName.isEmpty() && ExistIndexField(fieldName))
+        SetOrToggleIndexField(fieldName, false);
 }
 
 // ---- tab-stop arrays in step with the columns --------------------------------------------

@@ -43,12 +43,11 @@ TfPrintPrev::TfPrintPrev(QWidget *parent)
     tmExit_->setObjectName(QStringLiteral("tmExit"));
     for (QTimer *timer : {tmPrint_, tmExit_})
         timer->setInterval(kTimerInterval);
-    connect(tmPrint_, &QTimer::timeout, this, [this] { Application::runHandled([this] { tmPrintTimer(); }); });
-    connect(tmExit_, &QTimer::timeout, this, [this] { Application::runHandled([this] { tmExitTimer(); }); });
+    Application::connectHandled(tmPrint_, &QTimer::timeout, this, &TfPrintPrev::tmPrintTimer);
+    Application::connectHandled(tmExit_, &QTimer::timeout, this, &TfPrintPrev::tmExitTimer);
 
     const auto onClick = [this](QAbstractButton *button, void (TfPrintPrev::*handler)()) {
-        connect(button, &QAbstractButton::clicked, this,
-                [this, handler] { Application::runHandled([this, handler] { (this->*handler)(); }); });
+        Application::connectHandled(button, &QAbstractButton::clicked, this, handler);
     };
     onClick(ui_->PrintAllPage, &TfPrintPrev::PrintAllPageClick);
     onClick(ui_->PrintOnePage, &TfPrintPrev::PrintOnePageClick);
@@ -63,7 +62,7 @@ TfPrintPrev::TfPrintPrev(QWidget *parent)
     onClick(ui_->Zoom100, &TfPrintPrev::Zoom100Click);
     onClick(ui_->btnSetupPrinter, &TfPrintPrev::btnSetupPrinterClick);
     onClick(ui_->PrintClose, &TfPrintPrev::PrintCloseClick);
-    connect(ui_->FilePreview, &PageView::zoomChanged, this, &TfPrintPrev::FilePreviewZoomChange);
+    Application::connectHandled(ui_->FilePreview, &PageView::zoomChanged, this, &TfPrintPrev::FilePreviewZoomChange);
     FormCreate();
 }
 

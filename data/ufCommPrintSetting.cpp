@@ -191,35 +191,33 @@ void TfCommPrintSetting::SetTitles(const QString &sTitle, const QString &sSubTit
 
 void TfCommPrintSetting::connectHandlers()
 {
-    const auto refresh = [this] { Application::runHandled([this] { RefreshPreview(); }); };
-    connect(ui_->rgFormPrint, &RadioGroup::clicked, this, refresh);
-    connect(ui_->rgPrintOrientation, &RadioGroup::clicked, this, refresh);
+    const auto refresh = [this] { RefreshPreview(); };
+    Application::connectHandled(ui_->rgFormPrint, &RadioGroup::clicked, this, refresh);
+    Application::connectHandled(ui_->rgPrintOrientation, &RadioGroup::clicked, this, refresh);
     for (QCheckBox *box :
          {ui_->chkPrintLineNo, ui_->chkColorPrint, ui_->chkOnePaper, ui_->chkReversePrint, ui_->chkPartLine})
-        connect(box, &QCheckBox::toggled, this, refresh);
+        Application::connectHandled(box, &QCheckBox::toggled, this, refresh);
     for (QSpinBox *spin : {ui_->PartLineEdit, ui_->TopMargin, ui_->LeftMargin, ui_->BottomMargin, ui_->LineSpace,
                            ui_->MainTitleFontSize, ui_->SubTitleFontSize})
-        connect(spin, &QSpinBox::valueChanged, this, refresh);
-    connect(ui_->TextFontSize, &QComboBox::currentIndexChanged, this, refresh);
-    connect(ui_->cbFont, &QComboBox::activated, this, [this] { Application::runHandled([this] { cbFontClick(); }); });
-    connect(ui_->PageControl1, &QTabWidget::currentChanged, this, refresh);
+        Application::connectHandled(spin, &QSpinBox::valueChanged, this, refresh);
+    Application::connectHandled(ui_->TextFontSize, &QComboBox::currentIndexChanged, this, refresh);
+    Application::connectHandled(ui_->cbFont, &QComboBox::activated, this, &TfCommPrintSetting::cbFontClick);
+    Application::connectHandled(ui_->PageControl1, &QTabWidget::currentChanged, this, refresh);
 
     // QSpinBox keeps no "modified by typing" flag: its line edit tells.
-    connect(ui_->StartLine->findChild<QLineEdit *>(), &QLineEdit::textEdited, this, [this] { startEdited_ = true; });
-    connect(ui_->FinishLine->findChild<QLineEdit *>(), &QLineEdit::textEdited, this, [this] { finishEdited_ = true; });
+    Application::connectHandled(ui_->StartLine->findChild<QLineEdit *>(), &QLineEdit::textEdited, this,
+                                [this] { startEdited_ = true; });
+    Application::connectHandled(ui_->FinishLine->findChild<QLineEdit *>(), &QLineEdit::textEdited, this,
+                                [this] { finishEdited_ = true; });
     for (QSpinBox *spin : {ui_->StartLine, ui_->FinishLine})
-        connect(spin, &QSpinBox::valueChanged, this,
-                [this, spin] { Application::runHandled([this, spin] { OnPrintRangeChange(spin); }); });
+        Application::connectHandled(spin, &QSpinBox::valueChanged, this, [this, spin] { OnPrintRangeChange(spin); });
 
-    connect(ui_->chkList, &CheckListBox::clickCheck, this,
-            [this](int row) { Application::runHandled([this, row] { chkListClickCheck(row); }); });
-    connect(ui_->btnPreview, &QToolButton::clicked, this,
-            [this] { Application::runHandled([this] { btnPreviewClick(); }); });
-    connect(ui_->btnPrint, &QToolButton::clicked, this,
-            [this] { Application::runHandled([this] { btnPrintClick(); }); });
-    connect(ui_->btnClose, &QToolButton::clicked, this,
-            [this] { Application::runHandled([this] { btnCloseClick(); }); });
-    connect(tmRetry_, &QTimer::timeout, this, [this] { Application::runHandled([this] { tmRetryTimer(); }); });
+    Application::connectHandled(ui_->chkList, &CheckListBox::clickCheck, this,
+                                [this](int row) { chkListClickCheck(row); });
+    Application::connectHandled(ui_->btnPreview, &QToolButton::clicked, this, &TfCommPrintSetting::btnPreviewClick);
+    Application::connectHandled(ui_->btnPrint, &QToolButton::clicked, this, &TfCommPrintSetting::btnPrintClick);
+    Application::connectHandled(ui_->btnClose, &QToolButton::clicked, this, &TfCommPrintSetting::btnCloseClick);
+    Application::connectHandled(tmRetry_, &QTimer::timeout, this, &TfCommPrintSetting::tmRetryTimer);
 }
 
 void TfCommPrintSetting::FormCreate()

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 #include <functional>
+#include <utility>
 
 class Exception;
 
@@ -25,6 +26,17 @@ public:
     // Runs `work` (none is fine) for an event handler of ours: what it raises is shown here, so it
     // never unwinds through Qt's frames. False when it raised.
     static bool runHandled(const std::function<void()> &work);
+    // Connects `signal` of `sender` to `handler` as QObject::connect does (gone with `context`;
+    // the handler may take the signal's leading arguments), with every call run through
+    // runHandled: Qt's signal code must never be unwound by an exception, and the slots after
+    // this one still run. Every event handler of a form is connected this way.
+    template <typename Sender, typename Signal, typename Handler>
+    static QMetaObject::Connection connectHandled(const Sender *sender, Signal signal, const QObject *context,
+                                                  Handler handler);
+    // The same for a method of `receiver` without arguments (the more specialised overload).
+    template <typename Sender, typename Signal, typename Receiver>
+    static QMetaObject::Connection connectHandled(const Sender *sender, Signal signal, Receiver *receiver,
+                                                  void (Receiver::*method)());
 
     // The program's main window: parent of its boxes, reference for dialog positions.
     static QWidget *mainWindow();
@@ -41,3 +53,37 @@ public:
 private:
     void quitOnSignal();
 };
+
+namespace ApplicationDetail {
+
+// A slot with the parameters of `Handler`'s call operator, so that QObject::connect drops the
+// signal's arguments the handler does not take, as it does for the handler itself.
+template <typename Handler, typename Call = decltype(&Handler::operator())>
+struct HandledSlot;
+
+template <typename Handler, typename Class, typename Result, typename... Args>
+struct HandledSlot<Handler, Result (Class::*)(Args...) const>
+{
+    Handler handler;
+
+    void operator()(Args... args) const
+    {
+        Application::runHandled([&] { handler(args...); });
+    }
+};
+
+} // namespace ApplicationDetail
+
+template <typename Sender, typename Signal, typename Handler>
+QMetaObject::Connection Application::connectHandled(const Sender *sender, Signal signal, const QObject *context,
+                                                    Handler handler)
+{
+    return QObject::connect(sender, signal, context, ApplicationDetail::HandledSlot<Handler>{std::move(handler)});
+}
+
+template <typename Sender, typename Signal, typename Receiver>
+QMetaObject::Connection Application::connectHandled(const Sender *sender, Signal signal, Receiver *receiver,
+                                                    void (Receiver::*method)())
+{
+    return connectHandled(sender, signal, receiver, [receiver, method] { (receiver->*method)(); });
+}

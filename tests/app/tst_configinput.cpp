@@ -1,3 +1,4 @@
+#include "app/AppStartUp.h"
 #include "app/uConfig.h"
 #include "app/uDMTemp.h"
 #include "app/ufConfigInput.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -52,6 +54,8 @@ private slots:
     void comboKeysStayInTheCombo();
     void connectionTest_data();
     void connectionTest();
+    void okWithUnwritableSettingsStaysOpen_data();
+    void okWithUnwritableSettingsStaysOpen();
 
 private:
     using Branch = TestBranch;
@@ -558,6 +562,49 @@ void TestConfigInput::connectionTest()
         QVERIFY(log(*env_).contains(QStringLiteral("Try Connect(3).")));
         QVERIFY(!log(*env_).contains(QStringLiteral("Try Connect(4).")));
     }
+}
+
+void TestConfigInput::okWithUnwritableSettingsStaysOpen_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("OK clicked") << false;
+    QTest::newRow("F10") << true;
+}
+
+void TestConfigInput::okWithUnwritableSettingsStaysOpen()
+{
+    QFETCH(bool, byKey);
+    installExceptionHandler();
+    const auto uninstall = qScopeGuard([] { Application::setExceptionHandler(nullptr); });
+    writeIni("m", {{"S01", "Seoul", "", "/db/seoul.fdb"}});
+    auto form = openForm();
+    click(*form, "btnBranchDelete");
+    QVERIFY(okEnabled(*form));
+    // A folder in the file's place: no write can replace it, not even root's (a read-only
+    // folder would stop every user but root).
+    QVERIFY(QFile::remove(iniPath()));
+    QVERIFY(QDir().mkdir(iniPath()));
+
+    const auto ok = [&] {
+        if (byKey)
+            QTest::keyClick(form.get(), Qt::Key_F10);
+        else
+            click(*form, "btnOK");
+    };
+    ok();
+    QCOMPARE(boxes().size(), 1);
+    QVERIFY2(boxes().at(0).text.contains(iniPath()), qPrintable(boxes().at(0).text));
+    QVERIFY(form->isVisible());
+    QVERIFY(!form->formStat().isResultOK);
+    QVERIFY(okEnabled(*form));
+
+    // The program goes on: once the file can be written, the same OK saves and ends the dialog.
+    QVERIFY(QDir().rmdir(iniPath()));
+    ok();
+    QCOMPARE(boxes().size(), 1);
+    QVERIFY(!form->isVisible());
+    QVERIFY(form->formStat().isResultOK);
+    QVERIFY2(iniBytes().contains("BRANCHCOUNT=0\r\n"), iniBytes().constData());
 }
 
 QTEST_MAIN(TestConfigInput)

@@ -28,6 +28,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 // The stock form on real widgets (offscreen), real embedded Firebird files built from
 // tests/fixtures/branch, and for the network cases the private Firebird server of the ctest
@@ -70,6 +72,7 @@ private slots:
     void branchCounts();
     void unreachableBranch_data();
     void unreachableBranch();
+    void branchSetUpFails();
     void credentials_data();
     void credentials();
     void stockButton();
@@ -166,6 +169,20 @@ QString stored(MemTable &table, const QString &code, const QString &field)
     const Field *f = table.fieldByName(field);
     return f->isNull() ? QStringLiteral("null") : QString::number(f->asFloat());
 }
+
+// Records every box as the environment's service does, then runs `onBox`.
+class BoxHookDialogs : public RecordingDialogService
+{
+public:
+    void messageBox(const QString &caption, const QString &text) override
+    {
+        RecordingDialogService::messageBox(caption, text);
+        if (onBox)
+            onBox();
+    }
+
+    std::function<void()> onBox;
+};
 
 } // namespace
 
@@ -814,6 +831,50 @@ void TestGoodsStockList::unreachableBranch()
     QCOMPARE(waits_, QList<int>(4, 500));
 
     // The other two branches filled their columns and the sum; the failed one stays empty.
+    const QMap<QString, QStringList> rows = shownRows(form);
+    QCOMPARE(rows.value("100003"), (QStringList{"Coca-Cola 500ml", "-3", "", "1,250", "1,247"}));
+    QCOMPARE(rows.value("100001"), (QStringList{"신라면 120g", "120", "", "", "120"}));
+    QCOMPARE(countLabel(form), QString::number(rows.size()));
+}
+
+void TestGoodsStockList::branchSetUpFails()
+{
+    writeIni("m", {seoul(), busan(), daegu()});
+    TfGoodsStockList form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    // A Firebird branch's set-up fails when the account it is opened with cannot be read. The
+    // secret settings turn unreadable while the first branch's rows are read and are mended when
+    // the box shows, so the second branch's set-up alone meets the failure.
+    const QString secrets = env_->baseDir() + "INI/Secrets.ini";
+    auto *query = form.findChild<SqlQuery *>(QStringLiteral("QRRD"));
+    QVERIFY(query);
+    bool broken = false;
+    query->addAfterScrollHandler([&](DataSet &) {
+        if (std::exchange(broken, true))
+            return;
+        QFile file(secrets);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[FIREBIRD]\r\nUSER=\xC3\x28\r\n");
+        file.close();
+        SecretSettings::reload();
+    });
+    auto hooked = std::make_unique<BoxHookDialogs>();
+    BoxHookDialogs &dialogs = *hooked;
+    dialogs.onBox = [&] {
+        QFile::remove(secrets);
+        SecretSettings::reload();
+    };
+    std::unique_ptr<DialogService> previous = DialogService::install(std::move(hooked));
+    const auto restore = qScopeGuard([&] { DialogService::install(std::move(previous)); });
+
+    clickButton(form, "btnGO");
+    QVERIFY(broken);
+    QCOMPARE(dialogs.entries.size(), 1);
+    QCOMPARE(dialogs.entries.at(0).caption, kInfoCaption);
+    QCOMPARE(dialogs.entries.at(0).text, QStringLiteral("Error: Invalid UTF-8 text."));
+    // The branches on either side filled their columns and the sum; the failed one stays empty.
     const QMap<QString, QStringList> rows = shownRows(form);
     QCOMPARE(rows.value("100003"), (QStringList{"Coca-Cola 500ml", "-3", "", "1,250", "1,247"}));
     QCOMPARE(rows.value("100001"), (QStringList{"신라면 120g", "120", "", "", "120"}));
