@@ -758,6 +758,23 @@ void TestMemTable::guardsRestoreCursorAndControls()
     QCOMPARE(o.resets, 1);
     QCOMPARE(o.perRow(), 0);
 
+    // A scroll handler that fails when the cursor comes back, while another failure leaves the
+    // scope: no std::terminate, the first failure is the one that arrives.
+    int scrolls = 0;
+    int failing = -1;
+    try {
+        const KeptRecNo keep(t);
+        t.setRecNo(4);
+        failing = t.addAfterScrollHandler([&scrolls](DataSet &) {
+            ++scrolls;
+            throw DbError::misuse(QStringLiteral("handler failed"));
+        });
+        throw std::runtime_error("failed");
+    } catch (const std::runtime_error &) {}
+    t.removeAfterScrollHandler(failing);
+    QCOMPARE(scrolls, 1);
+    QCOMPARE(t.fieldByName(QStringLiteral("CODE"))->asString(), QStringLiteral("B"));
+
     {
         const KeptRecNo keep(t);
         t.close();
