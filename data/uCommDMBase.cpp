@@ -9,13 +9,13 @@
 #include "platform/core/Exception.h"
 #include "platform/core/SecretSettings.h"
 #include "platform/core/Strings.h"
+#include "platform/core/TerminationSignals.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/OdbcText.h"
 #include "platform/db/SqlQuery.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 namespace {
 
@@ -107,7 +107,7 @@ TCommDMBase::TCommDMBase(std::unique_ptr<DbConnection> connection) : ZConnection
     c.setProperties({QStringLiteral("codepage=UTF8")});
 
     nConnectTimeoutMs_ = ConfiguredConnectTimeoutMs();
-    wait_ = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    wait_ = [](int ms) { TerminationSignals::pause(ms); };
     DataModuleCreate();
 }
 
@@ -332,7 +332,8 @@ void TCommDMBase::Connect(bool disconnFirst, int nRetryConn)
     const int retries = nRetryConn < 0 ? connectRetryCount_ : nRetryConn;
     prepareConnection();
     int n = 0;
-    while (n <= retries) {
+    // A request to end the program starts no further try: the user must not wait for them.
+    while (n <= retries && TerminationSignals::received() == 0) {
         const QString title = GetErrorMessageTitle();
         logLine(logInfo, kDashes);
         logFormat(logInfo, QStringLiteral("%s Try Connect(%d)."), {title, n});
@@ -356,7 +357,7 @@ void TCommDMBase::Connect(bool disconnFirst, int nRetryConn)
         wait(kRetryWaitMs);
         ++n;
     }
-    if (n > retries) {
+    if (!connection_->connected()) {
         const QString title = GetErrorMessageTitle();
         logFormat(logInfo, QStringLiteral("%s.Connect(%d): Connect to database."), {title, n});
         throw Exception(title + QStringLiteral(".Connect(): Connect to database."));

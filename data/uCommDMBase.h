@@ -23,12 +23,13 @@ enum TCommDBLocation : int { tdlNone, tdlRemote, tdlLocal };
 //
 // Use: SetDBType (or keep Firebird), the host, file, user and password setters, SetDatabase(),
 // then Connect (or let RunSQL connect), RunSQL, Disconnect. GUI thread only; Connect and
-// Disconnect block it, 500 ms waits included.
+// Disconnect block it, 500 ms waits included, until a termination signal comes.
 class TCommDMBase : public ICommDMBase
 {
 public:
     // Called for every pause between tries, in milliseconds. The default sleeps without
-    // processing events; tests record the calls instead.
+    // processing events and wakes early for a termination signal (which also ends the connect
+    // tries); tests record the calls instead.
     using WaitFunction = std::function<void(int ms)>;
 
     // With its own connection on Qt's drivers.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Exception.h"
+#include "platform/core/NoThrow.h"
 
 #include <QString>
 #include <functional>
@@ -38,14 +39,16 @@ public:
     void atShutDown(std::function<void()> work) { steps_.push_back(std::move(work)); }
 
     // Frees everything in reverse order of creation, the globals made by createFreedLast()
-    // after the others; safe to call twice.
-    void shutDown()
+    // after the others; safe to call twice. Never raises: work that fails is reported on stderr
+    // and the rest still runs, so every global is freed (and the destructor cannot terminate
+    // the program).
+    void shutDown() noexcept
     {
         for (auto *steps : {&steps_, &lastSteps_}) {
             while (!steps->empty()) {
                 auto step = std::move(steps->back());
                 steps->pop_back();
-                step();
+                runWithoutRaising("StartUp.shutDown", step);
             }
         }
     }

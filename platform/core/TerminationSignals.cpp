@@ -1,8 +1,12 @@
 #include "platform/core/TerminationSignals.h"
 
+#include <QDeadlineTimer>
+
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -87,6 +91,22 @@ void TerminationSignals::drain()
 {
     char buffer[16];
     while (read(pipeEnds[0], buffer, sizeof buffer) > 0) {}
+}
+
+bool TerminationSignals::pause(int ms)
+{
+    // The pipe wakes the wait when the signal comes, but the GUI thread may have emptied it
+    // already, and the signal may reach another thread: short slices bound the delay anyway.
+    constexpr qint64 kSliceMs = 50;
+    const QDeadlineTimer deadline(std::max(ms, 0));
+    while (received() == 0) {
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            return true;
+        pollfd readable{pipeEnds[0], POLLIN, 0};
+        poll(&readable, installed() ? 1 : 0, static_cast<int>(std::min(left, kSliceMs)));
+    }
+    return false;
 }
 
 QString TerminationSignals::name(int signal)

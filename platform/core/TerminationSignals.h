@@ -24,6 +24,10 @@ public:
     static int received();
     // Empties the pipe (call when it is readable).
     static void drain();
+    // Waits `ms` milliseconds, less when a signal comes (or has come): work that waits between
+    // tries must not hold the program up once it is asked to end. True when the whole time
+    // passed with no signal.
+    static bool pause(int ms);
 
     // "SIGTERM", "SIGINT", "SIGHUP"; "signal <n>" for any other.
     static QString name(int signal);

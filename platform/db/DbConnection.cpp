@@ -11,7 +11,6 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTcpSocket>
 
 #include <algorithm>
 #include <atomic>
@@ -158,16 +157,6 @@ QStringList driverOptions(const QStringList &properties, DbKind kind)
         }
     }
     return result;
-}
-
-// True when a TCP connect to host:port completes within timeoutMs.
-bool tcpReachable(const QString &host, int port, int timeoutMs)
-{
-    QTcpSocket socket;
-    socket.connectToHost(host, static_cast<quint16>(port));
-    const bool reached = socket.waitForConnected(timeoutMs);
-    socket.abort();
-    return reached;
 }
 
 QString driverName(DbKind kind)
@@ -398,10 +387,20 @@ QStringList QtDbConnection::setUpFirebird()
 void QtDbConnection::requireFirebirdAnswer(const QString &host, int port) const
 {
     // Qt's Firebird driver has no connect timeout: a host that never completes the TCP connect,
-    // or a server that accepts it and never answers, would block its attach for minutes.
-    if (!tcpReachable(host, port, connectTimeoutMs())
-        || !firebirdServerAnswers(host, port, user(), password(), boundSeconds(connectTimeoutMs())))
-        throw DbError(QStringLiteral("Unable to complete network request to host \"%1\".").arg(host), -902);
+    // or a server that accepts it and never answers, would block its attach for minutes. The
+    // first answer is awaited here, where a request to end the program is seen; the service
+    // attach that follows bounds a server that answers and then stalls.
+    const QString failed = QStringLiteral("Unable to complete network request to host \"%1\".").arg(host);
+    switch (greetFirebirdServer(host, port, connectTimeoutMs())) {
+    case FirebirdGreeting::Ending:
+        throw DbError(failed + QStringLiteral(" The program is ending."), -902);
+    case FirebirdGreeting::Silent:
+        throw DbError(failed, -902);
+    case FirebirdGreeting::Answered:
+        break;
+    }
+    if (!firebirdServerAnswers(host, port, user(), password(), boundSeconds(connectTimeoutMs())))
+        throw DbError(failed, -902);
 }
 
 QStringList QtDbConnection::setUpMySql()

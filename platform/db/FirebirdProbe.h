@@ -2,6 +2,19 @@
 
 #include <QString>
 
+// How a server met the opening request of the Firebird protocol.
+enum class FirebirdGreeting {
+    Answered, // it replied (accepting or refusing) or closed the link
+    Silent,   // no TCP connect, or no reply, within the bound
+    Ending    // a termination signal came while waiting
+};
+
+// Connects to host:port over TCP and sends the protocol's opening request (op_connect), which
+// any Firebird server answers at once, if only to refuse it. The whole wait is ours, bounded by
+// `timeoutMs` and cut short by a termination signal: inside the client library neither holds,
+// and a server that accepts the TCP connect and never answers would block it for minutes.
+FirebirdGreeting greetFirebirdServer(const QString &host, int port, int timeoutMs);
+
 // Does the Firebird server at host:port answer within `timeoutSecs`? The client library waits
 // for a server's first answer up to its ConnectionTimeout (180 s unless firebird.conf says
 // otherwise), and Qt's Firebird driver has no way to pass a shorter one. This attaches once to

@@ -1,6 +1,7 @@
 #include "tests/support/TestBranchIni.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/TestSockets.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -32,9 +33,10 @@ namespace {
 
 // When the signal is sent.
 enum Moment {
-    AfterGo,        // the GO is over, the program waits for its user
-    BoxUp,          // the first branch failed and its error box is up
-    DuringStatement // the first branch's stock statement runs
+    AfterGo,         // the GO is over, the program waits for its user
+    BoxUp,           // the first branch failed and its error box is up
+    DuringStatement, // the first branch's stock statement runs
+    DuringConnect    // the first branch's server accepts the connect and never answers
 };
 
 // A branch whose stock statement takes seconds: its one stock row is a view over a count of a
@@ -48,12 +50,12 @@ const QString kSlowBranch = QStringLiteral(
     " FROM (SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$TYPES C) AS W (N);\n"
     "COMMIT;\n");
 
-// The settings file with the given branches (code, database file), all embedded and in use.
-bool writeBranches(const QString &home, const QList<QPair<QString, QString>> &branches)
+// The settings file with the given branches (code, host, database file), all in use.
+bool writeBranches(const QString &home, const QList<TestBranch> &branches)
 {
     QList<TestBranch> list;
-    for (const auto &[code, file] : branches)
-        list.append({code, code, QString(), file});
+    for (const TestBranch &branch : branches)
+        list.append({branch.code, branch.code, branch.dbip, branch.file});
     return QDir().mkpath(home + "/INI") && writeBranchIni(home + "/INI/BranchViewer.Ini", QStringLiteral("m"), list);
 }
 
@@ -115,6 +117,10 @@ void TestEndOnSignal::endsInOrder_data()
     // The statement completes with its row (the client was not shut down under it), then the GO
     // stops before the next branch.
     QTest::newRow("SIGINT during a statement") << SIGINT << "SIGINT" << int(DuringStatement);
+    // Neither the wait for the silent server nor the further tries hold the program up.
+    QTest::newRow("SIGINT while a connect waits") << SIGINT << "SIGINT" << int(DuringConnect);
+    QTest::newRow("SIGTERM while a connect waits") << SIGTERM << "SIGTERM" << int(DuringConnect);
+    QTest::newRow("SIGHUP while a connect waits") << SIGHUP << "SIGHUP" << int(DuringConnect);
 }
 
 void TestEndOnSignal::endsInOrder()
@@ -129,12 +135,15 @@ void TestEndOnSignal::endsInOrder()
     const QString first = moment == BoxUp ? home.filePath("missing.fdb") : home.filePath("slow.fdb");
     if (moment == DuringStatement)
         QVERIFY(QFile::copy(built_.filePath("slow.fdb"), first));
-    QList<QPair<QString, QString>> branches{{"S01", seoul}};
+    SilentListener silent;
+    QVERIFY(silent.port() > 0);
+    const QString firstHost = moment == DuringConnect ? QStringLiteral("127.0.0.1/%1").arg(silent.port()) : QString();
+    QList<TestBranch> branches{{"S01", "S01", QString(), seoul}};
     if (moment != AfterGo)
-        branches.prepend({"X01", first});
+        branches.prepend({"X01", "X01", firstHost, first});
     QVERIFY(writeBranches(home.path(), branches));
     const QString seoulTitle = QStringLiteral("TDMT[/%1]").arg(seoul);
-    const QString firstTitle = QStringLiteral("TDMT[/%1]").arg(first);
+    const QString firstTitle = QStringLiteral("TDMT[%1/%2]").arg(firstHost, first);
 
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -156,6 +165,8 @@ void TestEndOnSignal::endsInOrder()
             return output.contains("GO returned");
         case BoxUp:
             return output.contains("box up");
+        case DuringConnect:
+            return logText(home.path()).contains(firstTitle + " Try Connect(0).");
         default:
             return logText(home.path()).contains(firstTitle + " Success Connect(0).");
         }
@@ -168,6 +179,11 @@ void TestEndOnSignal::endsInOrder()
     // Still running (a pid of 0 would signal the whole process group).
     const qint64 pid = program.processId();
     QVERIFY(pid > 0 && program.state() == QProcess::Running);
+    if (moment == DuringConnect) {
+        // Well inside the first try's wait for an answer (5 s by default).
+        QTest::qWait(1000);
+        QVERIFY(!logText(home.path()).contains(firstTitle + " Fail Connect(0)"));
+    }
     ::kill(static_cast<pid_t>(pid), signal);
     if (moment == DuringStatement) {
         if (!waitUntil(program, output, [&] { return output.contains("GO returned"); }))
@@ -179,6 +195,8 @@ void TestEndOnSignal::endsInOrder()
         QFAIL(QByteArray("still running 5 s after the signal or the statement\n" + stopped()).constData());
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 128 + signal);
+    if (moment == DuringConnect)
+        QVERIFY2(!logText(home.path()).contains(firstTitle + " Try Connect(1)."), "a try started after the signal");
 
     const QString log = logText(home.path());
     const QString ending = QStringLiteral("|INFO|Ending on %1.\r\n").arg(name);

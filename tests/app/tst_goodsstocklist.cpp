@@ -81,6 +81,8 @@ private slots:
     void sameBranchesInUse();
     void preferencesKeepRows_data();
     void preferencesKeepRows();
+    void preferencesChangeABranch_data();
+    void preferencesChangeABranch();
     void runMode_data();
     void runMode();
 
@@ -1062,6 +1064,50 @@ void TestGoodsStockList::preferencesKeepRows()
     QCOMPARE(shownRows(form), before);
     QCOMPARE(countLabel(form), count);
     QCOMPARE(boxes().size(), 0);
+}
+
+void TestGoodsStockList::preferencesChangeABranch_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("firstTitle");
+    QTest::newRow("renamed") << "edBranchName"
+                             << "Seoul Yeoksam";
+    QTest::newRow("other database file") << "edBranchDBFilename"
+                                         << "Seoul Gangnam";
+}
+
+void TestGoodsStockList::preferencesChangeABranch()
+{
+    // The number of branches stays, but the sums of the first column belong to another branch
+    // (or title) now: they must go.
+    QFETCH(QString, edit);
+    QFETCH(QString, firstTitle);
+    writeIni("m", {seoul(), busan()});
+    const QString otherFile = daegu().file;
+    TfGoodsStockList form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    clickButton(form, "btnGO");
+    QVERIFY(form.memReport().recordCount() > 0);
+    QVERIFY(!countLabel(form).isEmpty());
+
+    bool seen = false;
+    whenPreferencesUp([&](TfConfigInput &prefs) {
+        seen = true;
+        // The first branch is the current one.
+        if (edit == "edBranchName")
+            prefs.findChild<QLineEdit *>(QStringLiteral("edBranchName"))->setText(firstTitle);
+        else
+            prefs.findChild<FileNameEdit *>(QStringLiteral("edBranchDBFilename"))->setFileName(otherFile);
+        QTest::mouseClick(prefs.findChild<QPushButton *>(QStringLiteral("btnBranchSave")), Qt::LeftButton);
+        QTest::mouseClick(prefs.findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+    });
+    QTest::mouseClick(form.findChild<QToolButton *>(QStringLiteral("btnPreference")), Qt::LeftButton);
+    QVERIFY(seen);
+    QCOMPARE(form.branchList().size(), 2);
+    QCOMPARE(visibleTitles(form), (QStringList{"Code", "GoodsName", firstTitle, "Busan Haeundae", "Sum"}));
+    QCOMPARE(form.memReport().recordCount(), 0);
+    QCOMPARE(countLabel(form), QString());
 }
 
 void TestGoodsStockList::runMode_data()

@@ -84,6 +84,7 @@ private slots:
     void init() { events.clear(); }
     void createsInOrderFreesInReverse();
     void failureRaisesTextAndFreesWhatWasMade();
+    void failingShutDownWorkFreesTheRest();
     void applicationGlobals();
     void exceptionBarrierShowsAndGoesOn();
 };
@@ -133,6 +134,22 @@ void TestStartUp::failureRaisesTextAndFreesWhatWasMade()
         QCOMPARE(events, (QStringList{"make first", "free first"}));
         QVERIFY(!First && !Second && !Third);
     }
+}
+
+void TestStartUp::failingShutDownWorkFreesTheRest()
+{
+    // Shutdown work that raises (a log that cannot be written) while the StartUp goes out of
+    // scope with another failure on its way: no std::terminate, and every global is freed.
+    try {
+        StartUp startUp;
+        startUp.create(First, "first failed", [] { return new Global("first"); });
+        startUp.atShutDown([] { throw IoError(QStringLiteral("TCommLogger.log: Cannot write the log.")); });
+        startUp.atShutDown([] { throw 7; });
+        startUp.create(Second, "second failed", [] { return new Global("second"); });
+        throw std::runtime_error("start-up failed");
+    } catch (const std::runtime_error &) {}
+    QCOMPARE(events, (QStringList{"make first", "make second", "free second", "free first"}));
+    QVERIFY(!First && !Second);
 }
 
 void TestStartUp::applicationGlobals()

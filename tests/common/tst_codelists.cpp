@@ -25,6 +25,8 @@ private slots:
     void bindingEmptiesTheControl();
     void codesFoldAToZOnlyFirstMatchWins();
     void lookupsSurviveResorting();
+    void indexOutOfRange_data();
+    void indexOutOfRange();
     void intCodes_data();
     void intCodes();
     void selectByCodeOrDefault();
@@ -131,6 +133,35 @@ void TestCodeLists::lookupsSurviveResorting()
     // Objects go by the order of adding, not by item.
     QCOMPARE(list.GetObjectOfItemIndex(0), &first);
     QCOMPARE(list.GetObjectOfItemIndex(3), nullptr);
+}
+
+void TestCodeLists::indexOutOfRange_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::newRow("below the first") << -1;
+    QTest::newRow("equal to the count") << 3;
+    QTest::newRow("past the count") << 4;
+}
+
+void TestCodeLists::indexOutOfRange()
+{
+    // Every look-up by index answers false or its default outside 0 .. count - 1.
+    QFETCH(int, index);
+    QComboBox combo;
+    QObject owned;
+    TCommComboBoxEx list(&combo, false);
+    for (QObject *obj : {&owned, &owned, &owned})
+        list.Add(QStringLiteral("7"), QStringLiteral("Seven"), obj);
+    QVERIFY(list.IsValidCodeItemIndex(2) && list.IsValidObjItemIndex(2) && list.IsValidDescItemIndex(2));
+    QVERIFY(!list.IsValidCodeItemIndex(index));
+    QVERIFY(!list.IsValidObjItemIndex(index));
+    QVERIFY(!list.IsValidDescItemIndex(index));
+    QCOMPARE(list.GetCodeOfItemIndex(index, QStringLiteral("none")), QStringLiteral("none"));
+    QCOMPARE(list.GetIntCodeOfItemIndex(index, -99), -99);
+    QCOMPARE(list.GetDescOfItemIndex(index, QStringLiteral("none")), QStringLiteral("none"));
+    QCOMPARE(list.GetObjectOfItemIndex(index), nullptr);
+    QVERIFY(!list.ChangeDescOfItemIndex(index, QStringLiteral("x")));
+    QCOMPARE(combo.count(), 3);
 }
 
 void TestCodeLists::intCodes_data()

@@ -286,6 +286,16 @@ void TestMemTable::getters_data()
     QTest::newRow("integer as float") << i << QVariant(7) << "float" << QVariant(7.0);
     QTest::newRow("currency rounds to 4 places") << c << QVariant(1.23455) << "currency" << QVariant(qlonglong(12346));
     QTest::newRow("currency of integer") << i << QVariant(-3) << "currency" << QVariant(qlonglong(-30000));
+    // Scaled by 10^4, the first value past the largest is 2^63 as a double: a range error, not a
+    // wrap to the most negative value. The value below it still fits (as the nearest double).
+    const QString rangeCurrency = QStringLiteral("!%1 is not a valid value for field 'V'. The allowed range is "
+                                                 "-922337203685477.5808 to 922337203685477.5807");
+    QTest::newRow("currency just past the largest")
+        << c << QVariant(922337203685477.6) << "currency" << QVariant(rangeCurrency.arg("922337203685478"));
+    QTest::newRow("currency largest double below it")
+        << c << QVariant(922337203685477.5) << "currency" << QVariant(qlonglong(9223372036854774784LL));
+    QTest::newRow("currency far past the largest")
+        << f << QVariant(1e300) << "currency" << QVariant(rangeCurrency.arg("1E300"));
     QTest::newRow("boolean as text") << b << QVariant(true) << "string" << QVariant(QStringLiteral("True"));
     QTest::newRow("boolean as integer") << b << QVariant(true) << "int"
                                         << QVariant(QStringLiteral("!Cannot access field 'V' as type Integer"));
@@ -747,6 +757,23 @@ void TestMemTable::guardsRestoreCursorAndControls()
     QCOMPARE(t.fieldByName(QStringLiteral("CODE"))->asString(), QStringLiteral("B"));
     QCOMPARE(o.resets, 1);
     QCOMPARE(o.perRow(), 0);
+
+    // A scroll handler that fails when the cursor comes back, while another failure leaves the
+    // scope: no std::terminate, the first failure is the one that arrives.
+    int scrolls = 0;
+    int failing = -1;
+    try {
+        const KeptRecNo keep(t);
+        t.setRecNo(4);
+        failing = t.addAfterScrollHandler([&scrolls](DataSet &) {
+            ++scrolls;
+            throw DbError::misuse(QStringLiteral("handler failed"));
+        });
+        throw std::runtime_error("failed");
+    } catch (const std::runtime_error &) {}
+    t.removeAfterScrollHandler(failing);
+    QCOMPARE(scrolls, 1);
+    QCOMPARE(t.fieldByName(QStringLiteral("CODE"))->asString(), QStringLiteral("B"));
 
     {
         const KeptRecNo keep(t);
