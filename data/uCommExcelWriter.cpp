@@ -166,7 +166,8 @@ private:
             return false;
         // Read again as one decimal text, so the value is the nearest double to it.
         QString plain = text;
-        plain.remove(thousands_);
+        if (thousands_ != decimal_)
+            plain.remove(thousands_);
         plain.replace(decimal_, u'.');
         if (plain.startsWith(u'+'))
             plain.remove(0, 1);
@@ -330,12 +331,7 @@ void logCloseFailure(const QString &text) noexcept
             CommLogger->log(logError, text);
             return;
         }
-    } catch (const std::exception &e) {
-        try {
-            std::fprintf(stderr, "%s\n", e.what());
-        } catch (...) { // nothing is left to report to
-        }
-    } catch (...) { // as below
+    } catch (...) { // the log cannot be written: on to stderr
     }
     try {
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());

@@ -48,24 +48,30 @@ class SheetScan
 public:
     void feed(const unsigned char *data, size_t size)
     {
-        // The carried tail lets an element start that straddles two pieces be seen; a match
-        // is counted only when it reaches into the new piece.
-        std::string window = tail_;
-        window.append(reinterpret_cast<const char *>(data), size);
-        const size_t carried = tail_.size();
-        const std::string_view view(window);
-        for (size_t at = view.find('<'); at != std::string_view::npos; at = view.find('<', at + 1)) {
-            const std::string_view rest = view.substr(at);
-            if (rest.starts_with("<row ") && at + 5 > carried)
-                ++rows;
-            else if (rest.starts_with("<c ") && at + 3 > carried)
-                ++cells;
+        const char *const text = reinterpret_cast<const char *>(data);
+        // An element start cut by the end of the last piece: its tail joined to this head.
+        if (carried_ > 0) {
+            std::array<char, 2 * kCarry> joint{};
+            std::memcpy(joint.data(), tail_.data(), carried_);
+            const size_t head = std::min(size, kCarry);
+            std::memcpy(joint.data() + carried_, text, head);
+            count(joint.data(), carried_ + head, carried_, carried_);
         }
-        tail_ = window.substr(window.size() - std::min<size_t>(window.size(), 16));
+        count(text, size, size, 0);
+        // The last bytes, for the next piece and for how the part ends.
+        if (size >= kCarry) {
+            std::memcpy(tail_.data(), text + size - kCarry, kCarry);
+            carried_ = kCarry;
+        } else {
+            const size_t keep = std::min(carried_, kCarry - size);
+            std::memmove(tail_.data(), tail_.data() + carried_ - keep, keep);
+            std::memcpy(tail_.data() + keep, text, size);
+            carried_ = keep + size;
+        }
     }
     bool endsRoot() const
     {
-        std::string_view end(tail_);
+        std::string_view end(tail_.data(), carried_);
         while (!end.empty() && std::isspace(static_cast<unsigned char>(end.back())))
             end.remove_suffix(1);
         return end.ends_with("</worksheet>");
@@ -75,7 +81,29 @@ public:
     std::int64_t cells = 0;
 
 private:
-    std::string tail_;
+    static constexpr size_t kCarry = 16;
+
+    // Counts the element starts before `starts` in text[0, size) that lie wholly inside and
+    // end after `from`; one cut by the end is counted with the next piece.
+    void count(const char *text, size_t size, size_t starts, size_t from)
+    {
+        const char *const end = text + size;
+        const char *const last = text + starts;
+        for (const char *p = text; (p = static_cast<const char *>(std::memchr(p, '<', size_t(last - p)))); ++p) {
+            const size_t left = size_t(end - p);
+            const size_t at = size_t(p - text);
+            if (left >= 3 && p[1] == 'c' && p[2] == ' ') {
+                if (at + 3 > from)
+                    ++cells;
+            } else if (left >= 5 && p[1] == 'r' && std::memcmp(p, "<row ", 5) == 0) {
+                if (at + 5 > from)
+                    ++rows;
+            }
+        }
+    }
+
+    std::array<char, kCarry> tail_{};
+    size_t carried_ = 0;
 };
 
 class PackageReader

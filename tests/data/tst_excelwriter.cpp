@@ -886,8 +886,9 @@ void TestExcelWriter::exponentsAreNumbers()
 
 void TestExcelWriter::cutShortWritesFail_data()
 {
-    // Where a file stops growing, as a fraction of the sheet's XML; "last byte" and "footer"
-    // let every row through and cut only the copy libxlsxwriter makes while closing.
+    // Where a file stops growing, as a fraction of the sheet's XML less some bytes; "footer"
+    // and "last byte" let every row through and cut only the copy libxlsxwriter makes while
+    // closing. "no limit" shows the checks let a whole book through.
     QTest::addColumn<double>("fraction");
     QTest::addColumn<qint64>("less");
     QTest::addColumn<bool>("show");
@@ -898,6 +899,7 @@ void TestExcelWriter::cutShortWritesFail_data()
         QTest::addRow("%s, footer", mode) << 1.0 << qint64(20) << show;
         QTest::addRow("%s, last byte", mode) << 1.0 << qint64(1) << show;
     }
+    QTest::newRow("save, no limit") << -1.0 << qint64(0) << false;
 }
 
 // A write cut short is never reported as written: the error names the cause and the file, an
@@ -910,13 +912,14 @@ void TestExcelWriter::cutShortWritesFail()
     Table t;
     t.makeGrid();
     fill(t, 3000);
-    const QString whole = tmp_->filePath(QStringLiteral("whole.xlsx"));
-    QCOMPARE(
-        TCommExcelWriter::QueryToFile(nullptr, t.grid.get(), &t.table, whole, excelfileAny, 1, QString(), false, 0),
-        3000);
-    const qint64 sheetSize = partSize(whole, QStringLiteral("xl/worksheets/sheet1.xml"));
+    static qint64 sheetSize = 0; // of the whole book, the same in every row
+    if (sheetSize == 0) {
+        const QString whole = tmp_->filePath(QStringLiteral("whole.xlsx"));
+        TCommExcelWriter::QueryToFile(nullptr, t.grid.get(), &t.table, whole, excelfileAny, 1, QString(), false, 0);
+        sheetSize = partSize(whole, QStringLiteral("xl/worksheets/sheet1.xml"));
+    }
     QVERIFY(sheetSize > 100000);
-    const auto limit = rlim_t(qint64(double(sheetSize) * fraction) - less);
+    const rlim_t limit = fraction < 0 ? RLIM_INFINITY : rlim_t(qint64(double(sheetSize) * fraction) - less);
 
     const QString target = saved(QStringLiteral("report.xlsx"));
     const QByteArray old = "an existing workbook";
@@ -929,6 +932,11 @@ void TestExcelWriter::cutShortWritesFail()
         });
         return error + QStringLiteral("|opened %1").arg(env_->opener().opened.size());
     });
+    if (limit == RLIM_INFINITY) {
+        QCOMPARE(answer, QStringLiteral("<no error>|opened 0"));
+        QCOMPARE(read(target).sheets.value(0).lastRow(), 3001);
+        return;
+    }
     const QString named = show ? folder + u'/' : target;
     QVERIFY2(answer.startsWith(QStringLiteral("TCommExcelWriter.CloseBook: Cannot save %1").arg(named)),
              qPrintable(answer));
@@ -937,16 +945,6 @@ void TestExcelWriter::cutShortWritesFail()
     QCOMPARE(readBytes(target), old);
     QCOMPARE(QDir(out_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.xlsx"});
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
-
-    // Without a limit the same book goes through whole.
-    const QString fine = inLimitedChild(RLIM_INFINITY, [&] {
-        return raised([&] {
-            TCommExcelWriter::QueryToFile(nullptr, t.grid.get(), &t.table, target, excelfileAny, 1, QString(), false,
-                                          0);
-        });
-    });
-    QCOMPARE(fine, QStringLiteral("<no error>"));
-    QCOMPARE(read(target).sheets.value(0).lastRow(), 3001);
 }
 
 // A real full filesystem: a small tmpfs that holds the rows once but not the copy made while

@@ -1,5 +1,6 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/SheetWorkbook.h"
+#include "platform/core/XlsxPackageCheck.h"
 #include "tests/support/XlsxCells.h"
 
 #include <QDir>
@@ -34,6 +35,19 @@ QByteArray zipPart(const QString &path, const QString &part)
     return unzip.readAllStandardOutput();
 }
 
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
 } // namespace
 
 // The workbook model written with libxlsxwriter and read back with openpyxl.
@@ -51,6 +65,7 @@ private slots:
     void commaLocaleWritesPoints();
     void earlyDates();
     void hexRunsReadBackAsWritten();
+    void damagedPackagesAreFound();
 };
 
 void TestSheetWorkbook::sheetNameRules_data()
@@ -273,6 +288,65 @@ void TestSheetWorkbook::hexRunsReadBackAsWritten()
     const XlsxSheet read = readXlsx(path).sheets.value(0);
     for (int i = 0; i < texts.size(); ++i)
         QCOMPARE(read.cell(QStringLiteral("A%1").arg(i + 1)), "s:" + texts[i] + "|@");
+}
+
+// A package made whole by zip from a sheet part that lost rows or its end (what libxlsxwriter
+// packs after a failed write to its temporary files), or a zip damaged itself, is found.
+void TestSheetWorkbook::damagedPackagesAreFound()
+{
+    QTemporaryDir dir;
+    SheetWorkbook book;
+    for (int row = 1; row <= 2000; ++row) {
+        book.sheet(1).setString(row, 1, QStringLiteral("<row r=\"%1\"><c ").arg(row),
+                                SheetWorkbook::NumberFormat::Text);
+        book.sheet(1).setNumber(row, 2, row);
+    }
+    const QString path = dir.filePath(QStringLiteral("whole.xlsx"));
+    book.saveXlsx(path);
+    const std::vector<XlsxSheetCount> counts = {{2000, 4000}};
+    QCOMPARE(checkXlsxPackage(path, counts), QString());
+    QCOMPARE(checkXlsxPackage(path, {{2000, 3999}}),
+             QStringLiteral("xl/worksheets/sheet1.xml in the package: 2000 rows and 3999 cells were written, 2000 and "
+                            "4000 arrived"));
+
+    // Repacked by Python's zipfile: a row taken out of the middle, the end cut off.
+    const auto repacked = [&](const QString &name, const char *edit) {
+        const QString out = dir.filePath(name);
+        const QString script =
+            QStringLiteral("import re, sys, zipfile\n"
+                           "src, dst = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2], 'w', "
+                           "zipfile.ZIP_DEFLATED)\n"
+                           "for item in src.infolist():\n"
+                           "    data = src.read(item.filename)\n"
+                           "    if item.filename == 'xl/worksheets/sheet1.xml':\n"
+                           "        data = %1\n"
+                           "    dst.writestr(item.filename, data)\n"
+                           "dst.close()\n")
+                .arg(QLatin1String(edit));
+        const int status =
+            QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path, out});
+        return status == 0 ? out : QString();
+    };
+    const QString gap = repacked(QStringLiteral("gap.xlsx"), "re.sub(rb'<row r=\"1000\".*?</row>', b'', data)");
+    QVERIFY(!gap.isEmpty());
+    QCOMPARE(checkXlsxPackage(gap, counts),
+             QStringLiteral("xl/worksheets/sheet1.xml in the package: 2000 rows and 4000 cells were written, 1999 and "
+                            "3998 arrived"));
+    const QString cut = repacked(QStringLiteral("cut.xlsx"), "data[:-1]");
+    QVERIFY(checkXlsxPackage(cut, counts).endsWith(QStringLiteral("2000 and 4000 arrived, cut off")));
+
+    // The zip itself: its end gone, a byte of compressed data changed.
+    QByteArray bytes = readAll(path);
+    writeAll(dir.filePath(QStringLiteral("short.xlsx")), bytes.left(bytes.size() - 10));
+    QCOMPARE(checkXlsxPackage(dir.filePath(QStringLiteral("short.xlsx")), counts),
+             QStringLiteral("the zip directory is missing"));
+    const qsizetype sheetData = bytes.indexOf("xl/worksheets/sheet1.xml") + 200;
+    bytes[sheetData] = char(bytes[sheetData] ^ 0x55);
+    writeAll(dir.filePath(QStringLiteral("flipped.xlsx")), bytes);
+    const QString flipped = checkXlsxPackage(dir.filePath(QStringLiteral("flipped.xlsx")), counts);
+    QVERIFY2(flipped.startsWith(QStringLiteral("xl/worksheets/sheet1.xml in the package: its ")), qPrintable(flipped));
+    QVERIFY(checkXlsxPackage(dir.filePath(QStringLiteral("missing.xlsx")), counts)
+                .contains(QStringLiteral("No such file")));
 }
 
 QTEST_GUILESS_MAIN(TestSheetWorkbook)
