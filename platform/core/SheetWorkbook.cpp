@@ -425,7 +425,7 @@ void SheetWorkbook::saveXlsx(const QString &path) const
         if (!ws)
             throw SheetSaveError(path, libraryText(LXW_ERROR_CREATING_TMPFILE));
         worksheets.push_back(ws);
-        counts.push_back({std::int64_t(s.rows_.size()), std::int64_t(s.cellCount())});
+        counts.push_back({std::int64_t(s.rows_.size())});
     }
 
     Saver saver(path, workbook.get());

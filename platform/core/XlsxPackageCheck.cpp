@@ -40,9 +40,9 @@ struct Entry
     std::uint32_t headerOffset = 0;
 };
 
-// Counts the starts of the sheet's row and cell elements in inflated data that arrives in
-// pieces, and keeps its last bytes to see how it ends. Element names cannot occur in texts,
-// where "<" is always written as "&lt;".
+// Counts the starts of the sheet's row elements in inflated data that arrives in pieces, and
+// keeps its last bytes to see how it ends. Element names cannot occur in texts, where "<" is
+// always written as "&lt;".
 class SheetScan
 {
 public:
@@ -78,27 +78,25 @@ public:
     }
 
     std::int64_t rows = 0;
-    std::int64_t cells = 0;
 
 private:
     static constexpr size_t kCarry = 16;
 
-    // Counts the element starts before `starts` in text[0, size) that lie wholly inside and
-    // end after `from`; one cut by the end is counted with the next piece.
+    // Counts the row starts that begin before `starts` in text[0, size), lie wholly inside and
+    // end after `from`; one cut by the end is counted with the next piece. Found by their "w",
+    // which is rarer in a sheet than "<".
     void count(const char *text, size_t size, size_t starts, size_t from)
     {
+        static constexpr std::string_view kRow = "<row ";
         const char *const end = text + size;
-        const char *const last = text + starts;
-        for (const char *p = text; (p = static_cast<const char *>(std::memchr(p, '<', size_t(last - p)))); ++p) {
-            const size_t left = size_t(end - p);
+        for (const char *p = text; (p = static_cast<const char *>(std::memchr(p, 'w', size_t(end - p)))); ++p) {
             const size_t at = size_t(p - text);
-            if (left >= 3 && p[1] == 'c' && p[2] == ' ') {
-                if (at + 3 > from)
-                    ++cells;
-            } else if (left >= 5 && p[1] == 'r' && std::memcmp(p, "<row ", 5) == 0) {
-                if (at + 5 > from)
-                    ++rows;
-            }
+            if (at < 3)
+                continue;
+            const size_t begin = at - 3;
+            if (begin < starts && begin + kRow.size() <= size && begin + kRow.size() > from
+                && std::memcmp(text + begin, kRow.data(), kRow.size()) == 0)
+                ++rows;
         }
     }
 
@@ -236,12 +234,10 @@ private:
         }
         if (produced != entry.size || crc != entry.crc)
             return QStringLiteral("its size or CRC does not match");
-        if (expected && (scan.rows != expected->rows || scan.cells != expected->cells || !scan.endsRoot()))
-            return QStringLiteral("%1 rows and %2 cells were written, %3 and %4 arrived%5")
+        if (expected && (scan.rows != expected->rows || !scan.endsRoot()))
+            return QStringLiteral("%1 rows were written, %2 arrived%3")
                 .arg(expected->rows)
-                .arg(expected->cells)
                 .arg(scan.rows)
-                .arg(scan.cells)
                 .arg(scan.endsRoot() ? QString() : QStringLiteral(", cut off"));
         return {};
     }

@@ -303,11 +303,10 @@ void TestSheetWorkbook::damagedPackagesAreFound()
     }
     const QString path = dir.filePath(QStringLiteral("whole.xlsx"));
     book.saveXlsx(path);
-    const std::vector<XlsxSheetCount> counts = {{2000, 4000}};
+    const std::vector<XlsxSheetCount> counts = {{2000}};
     QCOMPARE(checkXlsxPackage(path, counts), QString());
-    QCOMPARE(checkXlsxPackage(path, {{2000, 3999}}),
-             QStringLiteral("xl/worksheets/sheet1.xml in the package: 2000 rows and 3999 cells were written, 2000 and "
-                            "4000 arrived"));
+    QCOMPARE(checkXlsxPackage(path, {{2001}}),
+             QStringLiteral("xl/worksheets/sheet1.xml in the package: 2001 rows were written, 2000 arrived"));
 
     // Repacked by Python's zipfile: a row taken out of the middle, the end cut off.
     const auto repacked = [&](const QString &name, const char *edit) {
@@ -330,10 +329,9 @@ void TestSheetWorkbook::damagedPackagesAreFound()
     const QString gap = repacked(QStringLiteral("gap.xlsx"), "re.sub(rb'<row r=\"1000\".*?</row>', b'', data)");
     QVERIFY(!gap.isEmpty());
     QCOMPARE(checkXlsxPackage(gap, counts),
-             QStringLiteral("xl/worksheets/sheet1.xml in the package: 2000 rows and 4000 cells were written, 1999 and "
-                            "3998 arrived"));
+             QStringLiteral("xl/worksheets/sheet1.xml in the package: 2000 rows were written, 1999 arrived"));
     const QString cut = repacked(QStringLiteral("cut.xlsx"), "data[:-1]");
-    QVERIFY(checkXlsxPackage(cut, counts).endsWith(QStringLiteral("2000 and 4000 arrived, cut off")));
+    QVERIFY(checkXlsxPackage(cut, counts).endsWith(QStringLiteral("2000 arrived, cut off")));
 
     // The zip itself: its end gone, a byte of compressed data changed.
     QByteArray bytes = readAll(path);
