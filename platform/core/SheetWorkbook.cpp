@@ -79,8 +79,8 @@ private:
     locale_t previous_ = nullptr;
 };
 
-// A spreadsheet reads "_xHHHH_" in a text as the character HHHH. Such a run keeps its meaning
-// only with its "_" written as "_x005F_"; nullptr when the text holds none.
+// A spreadsheet reads "_xHHHH_" in a text as the character HHHH: such a run is written with
+// its "_" as "_x005F_" so that the text reads back as it was.
 bool isHexRun(const char *p, const char *end)
 {
     if (end - p < 7 || p[0] != '_' || p[1] != 'x' || p[6] != '_')
@@ -88,6 +88,7 @@ bool isHexRun(const char *p, const char *end)
     return std::all_of(p + 2, p + 6, [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)); });
 }
 
+// The text with its runs escaped; nullptr when it holds none (almost always).
 std::unique_ptr<std::string> escapedHexRuns(const char *text, size_t length)
 {
     const char *const end = text + length;
@@ -106,7 +107,7 @@ std::unique_ptr<std::string> escapedHexRuns(const char *text, size_t length)
 }
 
 // The spreadsheet's date serials count a 29 February 1900 that never was: from 1900-01-01 to
-// 1900-02-28 they are one above the platform's days since 1899-12-30, from 1900-03-01 they
+// 1900-02-28 they are one below the platform's days since 1899-12-30, from 1900-03-01 they
 // agree, and before 1900 there are none.
 constexpr double kFirstSheetDate = 2;     // 1900-01-01
 constexpr double kFirstCommonSerial = 61; // 1900-03-01
