@@ -22,6 +22,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -116,7 +117,7 @@ public:
     void parsed(qint64 row, qint64 col, const QString &value)
     {
         double number = 0;
-        if (!value.isEmpty() && strToDoubleGrouped(value, decimal_, thousands_, number))
+        if (!value.isEmpty() && readNumber(value, number))
             this->number(row, col, number);
         else
             general(row, col, value);
@@ -150,6 +151,35 @@ public:
     }
 
 private:
+    // What the regional settings write ("1,234.5"), or such a number with an exponent ("1E20",
+    // "1.5E-7", "-2.5e+03": float fields and large values are shown so), as the spreadsheet
+    // takes a typed text.
+    bool readNumber(const QString &text, double &result) const
+    {
+        if (strToDoubleGrouped(text, decimal_, thousands_, result))
+            return true;
+        const qsizetype e = text.indexOf(u'E', 0, Qt::CaseInsensitive);
+        double mantissa = 0;
+        std::int32_t exponent = 0;
+        if (e <= 0 || !strToDoubleGrouped(text.left(e), decimal_, thousands_, mantissa)
+            || !strToInt32(text.mid(e + 1), exponent))
+            return false;
+        // Read again as one decimal text, so the value is the nearest double to it.
+        QString plain = text;
+        if (thousands_ != decimal_)
+            plain.remove(thousands_);
+        plain.replace(decimal_, u'.');
+        if (plain.startsWith(u'+'))
+            plain.remove(0, 1);
+        const QByteArray ascii = plain.toLatin1();
+        double value = 0;
+        const auto [end, ec] = std::from_chars(ascii.constData(), ascii.constData() + ascii.size(), value);
+        if (ec != std::errc() || end != ascii.constData() + ascii.size())
+            return false; // beyond the range of a double: kept as text
+        result = value;
+        return true;
+    }
+
     static void check(qint64 row, qint64 col, const QString *value)
     {
         if (row < 1 || row > SheetWorkbook::kMaxRows || col < 1 || col > SheetWorkbook::kMaxColumns)
@@ -255,7 +285,11 @@ QString cleanSheetName(const QString &name)
     QString cleaned = name;
     for (const auto &[from, to] : kReplacements)
         cleaned.replace(QChar(from), QChar(to));
-    return cleaned.left(30);
+    // 30 UTF-16 units, but never half of a surrogate pair: that is no character at all.
+    qsizetype keep = std::min<qsizetype>(cleaned.size(), 30);
+    if (keep < cleaned.size() && cleaned[keep - 1].isHighSurrogate())
+        --keep;
+    return cleaned.left(keep);
 }
 
 const QString *userTitle(const TCommStringPairArray &titles, const QString &fieldName)
@@ -288,6 +322,23 @@ QString createFileBeside(const QString &target)
     }
 }
 
+// Logs a failure of closing in the destructor; when the log cannot take it (the logger raises
+// then), stderr is the last place left. Never raises.
+void logCloseFailure(const QString &text) noexcept
+{
+    try {
+        if (CommLogger) {
+            CommLogger->log(logError, text);
+            return;
+        }
+    } catch (...) { // the log cannot be written: on to stderr
+    }
+    try {
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    } catch (...) { // nothing is left to report to
+    }
+}
+
 // The one-shot class operations: a writer made with a book, closed also after a failed fill.
 template <typename Fill>
 int runOnce(const QString &sFilename, TCommExcelFileType aFileType, bool showExcel, Fill fill)
@@ -315,12 +366,13 @@ TCommExcelWriter::TCommExcelWriter(const QString &sFilename, TCommExcelFileType 
 
 TCommExcelWriter::~TCommExcelWriter()
 {
+    // A destructor cannot raise: a failure goes to the log instead.
     try {
         CloseBook();
     } catch (const std::exception &e) {
-        // A destructor cannot raise: the failure goes to the log instead.
-        if (CommLogger)
-            CommLogger->log(logError, QString::fromUtf8(e.what()));
+        logCloseFailure(QString::fromUtf8(e.what()));
+    } catch (...) {
+        logCloseFailure(QStringLiteral("TCommExcelWriter.CloseBook: The book could not be closed."));
     }
 }
 
@@ -511,10 +563,28 @@ int TCommExcelWriter::ExcelDataToSheet(QObject *, IExcelWriterData *aExcelWriter
     return count;
 }
 
+QString TCommExcelWriter::TempFolder()
+{
+    // With TMPDIR naming a missing folder Qt's temporary path is empty, which would put the
+    // private folder at the root.
+    const QString temp = QDir::tempPath();
+    if (!temp.isEmpty() && QFileInfo(temp).isDir())
+        return temp;
+    const QString fallback = QStringLiteral("/tmp");
+    if (QFileInfo(fallback).isDir())
+        return fallback;
+    const QString asked = qEnvironmentVariable("TMPDIR");
+    if (asked.isEmpty() || asked == fallback)
+        throw Exception(
+            QStringLiteral("TCommExcelWriter.CloseBook: The temporary folder %1 does not exist.").arg(fallback));
+    throw Exception(QStringLiteral("TCommExcelWriter.CloseBook: Neither the temporary folder %1 nor %2 exists.")
+                        .arg(asked, fallback));
+}
+
 QString TCommExcelWriter::ShownBookFolder()
 {
     const uid_t uid = ::geteuid();
-    const QString folder = QDir::tempPath() + u'/' + AppPaths::programName() + u'-' + QString::number(uid);
+    const QString folder = TempFolder() + u'/' + AppPaths::programName() + u'-' + QString::number(uid);
     const QByteArray native = QFile::encodeName(folder);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         throw Exception(QStringLiteral("TCommExcelWriter.CloseBook: Cannot create the folder %1: %2.")

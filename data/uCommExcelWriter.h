@@ -61,7 +61,8 @@ public:
     // With preOpen a new book with one sheet, "Sheet1", is held at once; without it the writer
     // never holds one and every filler returns 0.
     TCommExcelWriter(const QString &sFilename, TCommExcelFileType aFileType, bool isShow, bool preOpen);
-    // Closes a book that is still open; a failure then is logged (logError), not raised.
+    // Closes a book that is still open; a failure then is logged (logError), or written to
+    // stderr when the log cannot be written. Never raises.
     ~TCommExcelWriter();
     TCommExcelWriter(const TCommExcelWriter &) = delete;
     TCommExcelWriter &operator=(const TCommExcelWriter &) = delete;
@@ -131,6 +132,9 @@ public:
     // The folder shown books are written to: "<temp>/<program>-<uid>", made with mode 0700 when
     // missing. Raises unless it is a real folder (not a link) of this user with mode 0700.
     static QString ShownBookFolder();
+    // Qt's temporary folder (TMPDIR, else /tmp) when it exists, else /tmp; raises when that
+    // does not exist either.
+    static QString TempFolder();
 
 private:
     void StartExcel();

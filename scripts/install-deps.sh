@@ -15,7 +15,9 @@ PACKAGES=(
   # ODBC: SQL Server (FreeTDS) and .mdb (mdbtools)
   libqt6sql6-odbc tdsodbc odbc-mdbtools
   # spreadsheets (written, read back in tests, unzipped by the benchmark), cipher
-  libxlsxwriter-dev python3-openpyxl unzip nettle-dev
+  libxlsxwriter-dev zlib1g-dev python3-openpyxl unzip nettle-dev
+  # locale sources (tests build a comma-decimal locale with localedef)
+  locales
   # Korean glyphs, headless screenshots
   fonts-nanum xvfb xdotool imagemagick
 )

@@ -1,13 +1,23 @@
 #include "platform/core/SheetWorkbook.h"
 
+#include "platform/core/DateTime.h"
 #include "platform/core/Strings.h"
+#include "platform/core/XlsxPackageCheck.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <locale.h>
 #include <memory>
+#include <string>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 namespace {
@@ -26,6 +36,97 @@ QString libraryText(lxw_error error)
     while (text.endsWith(u'.'))
         text.chop(1);
     return text;
+}
+
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// libxlsxwriter writes numbers (cell values, page margins) with the C library's printf, which
+// takes its decimal separator from LC_NUMERIC, and Qt sets the process locale from the
+// environment; a spreadsheet reads only ".". The calling thread alone uses the "C" numeric
+// rules for its scope, so other threads and the process locale are left as they are.
+class CNumericLocale
+{
+public:
+    CNumericLocale()
+    {
+        const locale_t base = duplocale(uselocale(locale_t(nullptr)));
+        if (!base)
+            return;
+        numeric_ = newlocale(LC_NUMERIC_MASK, "C", base);
+        if (!numeric_) {
+            freelocale(base);
+            return;
+        }
+        previous_ = uselocale(numeric_);
+    }
+    ~CNumericLocale()
+    {
+        if (!numeric_)
+            return;
+        uselocale(previous_);
+        freelocale(numeric_);
+    }
+    CNumericLocale(const CNumericLocale &) = delete;
+    CNumericLocale &operator=(const CNumericLocale &) = delete;
+
+    bool active() const { return numeric_ != nullptr; }
+
+private:
+    locale_t numeric_ = nullptr;
+    locale_t previous_ = nullptr;
+};
+
+// A spreadsheet reads "_xHHHH_" in a text as the character HHHH: such a run is written with
+// its "_" as "_x005F_" so that the text reads back as it was.
+bool isHexRun(const char *p, const char *end)
+{
+    if (end - p < 7 || p[0] != '_' || p[1] != 'x' || p[6] != '_')
+        return false;
+    return std::all_of(p + 2, p + 6, [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)); });
+}
+
+// The text with its runs escaped; nullptr when it holds none (almost always).
+std::unique_ptr<std::string> escapedHexRuns(const char *text, size_t length)
+{
+    const char *const end = text + length;
+    const char *p = static_cast<const char *>(std::memchr(text, '_', length));
+    while (p && !isHexRun(p, end))
+        p = static_cast<const char *>(std::memchr(p + 1, '_', size_t(end - p - 1)));
+    if (!p)
+        return nullptr;
+    auto escaped = std::make_unique<std::string>(text, p);
+    for (; p < end; ++p) {
+        if (isHexRun(p, end))
+            escaped->append("_x005F");
+        escaped->push_back(*p);
+    }
+    return escaped;
+}
+
+// The spreadsheet's date serials count a 29 February 1900 that never was: from 1900-01-01 to
+// 1900-02-28 they are one below the platform's days since 1899-12-30, from 1900-03-01 they
+// agree, and before 1900 there are none.
+constexpr double kFirstSheetDate = 2;     // 1900-01-01
+constexpr double kFirstCommonSerial = 61; // 1900-03-01
+
+// Beyond the rows: a sheet part's head and tail, the workbook's other parts.
+constexpr off_t kRoomMargin = 64 * 1024;
+
+// 0 when the folder can take `bytes` more now, else the error number (ENOSPC, EFBIG, ...).
+// The space is taken by a file that never has a name, and given back at once.
+int reserveRoom(const QByteArray &folder, off_t bytes)
+{
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    // A filesystem without anonymous files or preallocation cannot tell in advance: the
+    // finished file is still read back.
+    if (fd < 0)
+        return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? 0 : errno;
+    const int error = ::fallocate(fd, 0, 0, bytes) == 0 ? 0 : errno;
+    ::close(fd);
+    return error == EOPNOTSUPP ? 0 : error;
 }
 
 struct WorkbookFree
@@ -235,8 +336,80 @@ void SheetWorkbook::setSheetName(int number, const QString &name)
     target.name_ = name;
 }
 
+// Writes the cells of one save, row by row.
+class SheetWorkbook::Saver
+{
+public:
+    Saver(const QString &path, lxw_workbook *workbook) : path_(path), formats_(workbook) {}
+
+    // The reason for a failed write to a temporary file.
+    static QString writeFailure(int error)
+    {
+        return error ? systemText(error) : QStringLiteral("a temporary file could not be written");
+    }
+
+    void writeRows(const Sheet &s, lxw_worksheet *ws)
+    {
+        for (const Sheet::Row &row : s.rows_) {
+            errno = 0;
+            for (const Sheet::Cell &cell : row.cells) {
+                const lxw_error e = writeCell(s, row.number, cell, ws);
+                // Nothing has reached the path yet: freeing the workbook leaves no file.
+                if (e != LXW_NO_ERROR)
+                    throw SheetSaveError(path_, libraryText(e));
+            }
+            // The row before this one went to the sheet's temporary file just now.
+            if (ws->optimize_tmpfile && std::ferror(ws->optimize_tmpfile))
+                throw SheetSaveError(path_, writeFailure(errno));
+        }
+    }
+
+private:
+    lxw_error writeCell(const Sheet &s, std::uint32_t row, const Sheet::Cell &cell, lxw_worksheet *ws)
+    {
+        lxw_format *format = formats_.of(cell.format);
+        switch (cell.kind) {
+        case CellKind::String: {
+            if (cell.length == 0)
+                return worksheet_write_blank(ws, row, cell.column, format);
+            const char *text = s.text_.data() + cell.offset;
+            const std::unique_ptr<std::string> escaped = escapedHexRuns(text, cell.length);
+            return worksheet_write_string(ws, row, cell.column, escaped ? escaped->c_str() : text, format);
+        }
+        case CellKind::Number:
+            return worksheet_write_number(ws, row, cell.column, cell.number, format);
+        case CellKind::DateTime:
+            return writeDateTime(ws, row, cell, format);
+        case CellKind::Boolean:
+            return worksheet_write_boolean(ws, row, cell.column, cell.number != 0, format);
+        }
+        return LXW_NO_ERROR;
+    }
+
+    lxw_error writeDateTime(lxw_worksheet *ws, std::uint32_t row, const Sheet::Cell &cell, lxw_format *format)
+    {
+        const double value = cell.number;
+        // A time alone shows no date: its serial is the time of day.
+        if (cell.format == NumberFormat::Time || value >= kFirstCommonSerial)
+            return worksheet_write_number(ws, row, cell.column, value, format);
+        if (value >= kFirstSheetDate)
+            return worksheet_write_number(ws, row, cell.column, value - 1, format);
+        // Before 1900 the spreadsheet has no dates: the text the date format shows, as text.
+        const QString pattern = cell.format == NumberFormat::Date ? QStringLiteral("yyyy-mm-dd")
+                                                                  : QStringLiteral("yyyy-mm-dd hh':'nn':'ss");
+        return worksheet_write_string(ws, row, cell.column, FormatDateTime(pattern, value).toUtf8().constData(),
+                                      formats_.of(NumberFormat::Text));
+    }
+
+    const QString &path_;
+    Formats formats_;
+};
+
 void SheetWorkbook::saveXlsx(const QString &path) const
 {
+    const CNumericLocale numericC;
+    if (!numericC.active())
+        throw SheetSaveError(path, systemText(errno));
     const QByteArray file = QFile::encodeName(path);
     QByteArray tmpdir = QFile::encodeName(QFileInfo(path).absolutePath());
     lxw_workbook_options options{};
@@ -247,43 +420,48 @@ void SheetWorkbook::saveXlsx(const QString &path) const
         throw SheetSaveError(path, libraryText(LXW_ERROR_MEMORY_MALLOC_FAILED));
 
     std::vector<lxw_worksheet *> worksheets;
+    std::vector<XlsxSheetCount> counts;
     for (const Sheet &s : sheets_) {
         lxw_worksheet *ws = workbook_add_worksheet(workbook.get(), s.name_.toUtf8().constData());
         if (!ws)
             throw SheetSaveError(path, libraryText(LXW_ERROR_CREATING_TMPFILE));
         worksheets.push_back(ws);
+        counts.push_back({std::int64_t(s.rows_.size())});
     }
 
-    Formats formats(workbook.get());
-    for (size_t i = 0; i < sheets_.size(); ++i) {
-        const Sheet &s = sheets_[i];
-        lxw_worksheet *ws = worksheets[i];
-        for (const Sheet::Row &row : s.rows_) {
-            for (const Sheet::Cell &cell : row.cells) {
-                lxw_format *format = formats.of(cell.format);
-                lxw_error e = LXW_NO_ERROR;
-                switch (cell.kind) {
-                case CellKind::String:
-                    e = cell.length == 0
-                        ? worksheet_write_blank(ws, row.number, cell.column, format)
-                        : worksheet_write_string(ws, row.number, cell.column, s.text_.data() + cell.offset, format);
-                    break;
-                case CellKind::Number:
-                case CellKind::DateTime:
-                    e = worksheet_write_number(ws, row.number, cell.column, cell.number, format);
-                    break;
-                case CellKind::Boolean:
-                    e = worksheet_write_boolean(ws, row.number, cell.column, cell.number != 0, format);
-                    break;
-                }
-                // Nothing has reached `path` yet: freeing the workbook leaves no file.
-                if (e != LXW_NO_ERROR)
-                    throw SheetSaveError(path, libraryText(e));
-            }
-        }
+    Saver saver(path, workbook.get());
+    for (size_t i = 0; i < sheets_.size(); ++i)
+        saver.writeRows(sheets_[i], worksheets[i]);
+    // The rows wait in the sheets' temporary files, whose failed writes libxlsxwriter never
+    // reports: their buffers go out now, while a failure can still be seen.
+    long largest = 0;
+    long total = 0;
+    for (lxw_worksheet *ws : worksheets) {
+        errno = 0;
+        if (ws->optimize_tmpfile && (std::fflush(ws->optimize_tmpfile) != 0 || std::ferror(ws->optimize_tmpfile)))
+            throw SheetSaveError(path, Saver::writeFailure(errno));
+        const long size = ws->optimize_tmpfile ? std::ftell(ws->optimize_tmpfile) : 0;
+        largest = std::max(largest, size);
+        total += std::max(size, 0L);
     }
+    // Closing copies each sheet into one more temporary file, again unchecked, and packs the
+    // copies into the zip: the folder must take that much beside what it holds, or the cause
+    // of the failure would be lost.
+    if (const int error = reserveRoom(tmpdir, off_t(largest) + total / 4 + kRoomMargin))
+        throw SheetSaveError(path, systemText(error));
     // Frees the workbook also when it fails.
+    errno = 0;
     const lxw_error closed = workbook_close(workbook.release());
+    const int closeErrno = errno;
     if (closed != LXW_NO_ERROR)
-        throw SheetSaveError(path, libraryText(closed));
+        throw SheetSaveError(path,
+                             closeErrno ? libraryText(closed) + QStringLiteral(": ") + systemText(closeErrno)
+                                        : libraryText(closed));
+    // Closing copies every sheet through one more unchecked temporary file: only the package
+    // read back shows that all of it arrived.
+    const QString damage = checkXlsxPackage(path, counts);
+    if (!damage.isEmpty()) {
+        const bool noRoom = closeErrno == ENOSPC || closeErrno == EFBIG || closeErrno == EDQUOT || closeErrno == EIO;
+        throw SheetSaveError(path, noRoom ? systemText(closeErrno) + QStringLiteral(" (") + damage + u')' : damage);
+    }
 }

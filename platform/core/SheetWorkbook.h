@@ -39,8 +39,11 @@ public:
         // formatted blank cell.
         void setString(int row, int column, const QString &text, NumberFormat format = NumberFormat::General);
         void setNumber(int row, int column, double value, NumberFormat format = NumberFormat::General);
-        // `serial`: days since 1899-12-30 with the time as the fraction, the spreadsheet's own
-        // date numbers. `format` is Date, Time or DateTime.
+        // `serial`: days since 1899-12-30 with the time as the fraction (TDateTime). The file
+        // gets the spreadsheet's serial for it (one less before 1900-03-01); a date before
+        // 1900, which a spreadsheet cannot hold, goes out as the text its format shows
+        // ("1899-12-31", "1899-12-31 06:00:00"), formatted "@". `format` is Date, Time or
+        // DateTime; a Time keeps its serial as it is.
         void setDateTime(int row, int column, double serial, NumberFormat format);
         void setBoolean(int row, int column, bool value);
         void clearCell(int row, int column);
@@ -103,11 +106,16 @@ public:
 
     // Writes the workbook to `path` (replacing a file there): sheets in order, rows ascending,
     // cells by column. Rows go out as they are met (libxlsxwriter's constant-memory mode), and
-    // its temporary files go to `path`'s folder. Raises SheetSaveError when it cannot; a failed
-    // closing step may leave a partial file at `path`.
+    // its temporary files go to `path`'s folder. Numbers are written with "." whatever the
+    // process locale; texts holding "_xHHHH_" read back as they are. The finished file is read
+    // back, and a write that did not arrive whole (a full disk, a file size limit) fails the
+    // save. Raises SheetSaveError when it cannot; a failed closing step may leave a partial or
+    // damaged file at `path`, which the caller removes.
     void saveXlsx(const QString &path) const;
 
 private:
+    class Saver;
+
     std::deque<Sheet> sheets_;
 };
 

@@ -5,18 +5,26 @@
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/StringGrid.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/XlsxCells.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <climits>
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // The spreadsheet writer on small memory tables and grids (offscreen), every file read back
@@ -110,6 +118,55 @@ QString raised(const std::function<void()> &f)
     return QStringLiteral("<no error>");
 }
 
+// A number cell as the reader describes it.
+QString numberCell(double value)
+{
+    return QStringLiteral("n:%1|General").arg(QString::number(value, 'g', 17));
+}
+
+// Runs `work` in a child process whose files cannot grow past `limit` bytes: writes beyond it
+// fail with EFBIG (SIGXFSZ is ignored), as on a full disk, without needing one. Returns the
+// text the child's work answered.
+QString inLimitedChild(rlim_t limit, const std::function<QString()> &work)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return QStringLiteral("<no pipe>");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit r{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &r);
+        const QByteArray answer = work().toUtf8();
+        const bool sent = ::write(fds[1], answer.constData(), size_t(answer.size())) == answer.size();
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(fds[1]);
+    QByteArray answer;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return QString::fromUtf8(answer);
+}
+
+// The uncompressed size of one part of a zip, from unzip's listing (-1 when absent).
+qint64 partSize(const QString &zip, const QString &part)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-l"), zip});
+    unzip.waitForFinished();
+    for (const QString &line : QString::fromUtf8(unzip.readAllStandardOutput()).split(u'\n')) {
+        const QStringList fields = line.simplified().split(u' ');
+        if (fields.size() == 4 && fields[3] == part)
+            return fields[0].toLongLong();
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestExcelWriter : public QObject
@@ -141,8 +198,16 @@ private slots:
     void failingFillStillClosesAndRestores();
     void failedOpenRaisesAndDestructorLogs();
     void privateFolderRefusesOthers();
+    void exponentsAreNumbers();
+    void cutShortWritesFail_data();
+    void cutShortWritesFail();
+    void fullFilesystem();
+    void missingTempFolder();
+    void destructorSurvivesUnwritableLog();
 
 private:
+    // A stock-like table of `rows` rows.
+    static void fill(Table &t, int rows);
     QString saved(const QString &name) const { return out_->filePath(name); }
     QString savedBook(const std::function<int(TCommExcelWriter &)> &fill, int *count = nullptr);
 
@@ -256,6 +321,8 @@ void TestExcelWriter::sheetNames_data()
                                    << "";
     QTest::newRow("duplicate in other case") << "FIRST"
                                              << "";
+    // The cut must not split a surrogate pair: the emoji goes as a whole.
+    QTest::newRow("emoji at the cut") << QString(29, u'x') + QStringLiteral("\U0001F600yz") << QString(29, u'x');
 }
 
 void TestExcelWriter::sheetNames()
@@ -768,6 +835,206 @@ void TestExcelWriter::privateFolderRefusesOthers()
              }),
              refused);
     QVERIFY(env_->opener().opened.isEmpty());
+}
+
+void TestExcelWriter::fill(Table &t, int rows)
+{
+    for (int i = 1; i <= rows; ++i)
+        t.add({QStringLiteral("G%1").arg(i, 8, 10, QChar(u'0')), QStringLiteral("재고 상품 %1").arg(i), i * 1.5});
+}
+
+void TestExcelWriter::exponentsAreNumbers()
+{
+    // Float fields show large and small values in exponent form, and the stock grid's pattern
+    // does so from 1E18: a spreadsheet takes such texts as numbers.
+    MemTable table;
+    table.addField(QStringLiteral("F"), ftFloat);
+    table.addField(QStringLiteral("G"), ftFloat);
+    table.createDataSet();
+    table.field(1)->setDisplayFormat(QStringLiteral("#,###.####"));
+    const QList<double> values = {1e20, 1.5e-7, -2.5e30};
+    for (double v : values) {
+        table.append();
+        table.field(0)->setAsFloat(v);
+        table.field(1)->setAsFloat(v < 0 ? v : 1e18);
+        table.post();
+    }
+    const QString path = saved(QStringLiteral("exponents.xlsx"));
+    TCommExcelWriter::QueryToFile(nullptr, nullptr, &table, path, excelfileAny, 1, QString(), false, 0);
+    const XlsxSheet s = read(path).sheets.value(0);
+    QCOMPARE(s.row(2, 2), (QStringList{numberCell(1e20), numberCell(1e18)}));
+    QCOMPARE(s.row(3, 2), (QStringList{numberCell(1.5e-7), numberCell(1e18)}));
+    QCOMPARE(s.row(4, 2), (QStringList{numberCell(-2.5e30), numberCell(-2.5e30)}));
+
+    // Texts from the writer-data source: an exponent after a number as the settings write it.
+    TableData data;
+    data.columns = {{"V", ftFloat, {}}};
+    const QStringList texts = {"1E20", "1.5E-7", "-2.5e+03", "+1E2", "1,234.5E1", "1E400", "E5", "1E", "1e5x", "1E2.5"};
+    for (const QString &text : texts)
+        data.rows.append({text});
+    const QString dataPath = saved(QStringLiteral("exponentTexts.xlsx"));
+    TCommExcelWriter::ExcelDataToFile(nullptr, &data, dataPath, excelfileAny, 1, false);
+    const XlsxSheet d = read(dataPath).sheets.value(0);
+    QCOMPARE(d.row(2, 1).value(0), numberCell(1e20));
+    QCOMPARE(d.cell("A3"), numberCell(1.5e-7));
+    QCOMPARE(d.cell("A4"), numberCell(-2500));
+    QCOMPARE(d.cell("A5"), numberCell(100));
+    QCOMPARE(d.cell("A6"), numberCell(12345));
+    for (int row = 7; row <= 11; ++row)
+        QCOMPARE(d.cell(QStringLiteral("A%1").arg(row)), "s:" + texts[row - 2] + "|General");
+}
+
+void TestExcelWriter::cutShortWritesFail_data()
+{
+    // Where a file stops growing, as a fraction of the sheet's XML less some bytes; "footer"
+    // and "last byte" let every row through and cut only the copy libxlsxwriter makes while
+    // closing. "no limit" shows the checks let a whole book through.
+    QTest::addColumn<double>("fraction");
+    QTest::addColumn<qint64>("less");
+    QTest::addColumn<bool>("show");
+    for (const bool show : {false, true}) {
+        const char *mode = show ? "show" : "save";
+        QTest::addRow("%s, first block", mode) << 0.0 << qint64(-4096) << show;
+        QTest::addRow("%s, half", mode) << 0.5 << qint64(0) << show;
+        QTest::addRow("%s, footer", mode) << 1.0 << qint64(20) << show;
+        QTest::addRow("%s, last byte", mode) << 1.0 << qint64(1) << show;
+    }
+    QTest::newRow("save, no limit") << -1.0 << qint64(0) << false;
+}
+
+// A write cut short is never reported as written: the error names the cause and the file, an
+// existing workbook stays as it was, no temporary file is left, nothing is opened.
+void TestExcelWriter::cutShortWritesFail()
+{
+    QFETCH(double, fraction);
+    QFETCH(qint64, less);
+    QFETCH(bool, show);
+    Table t;
+    t.makeGrid();
+    fill(t, 3000);
+    static qint64 sheetSize = 0; // of the whole book, the same in every row
+    if (sheetSize == 0) {
+        const QString whole = tmp_->filePath(QStringLiteral("whole.xlsx"));
+        TCommExcelWriter::QueryToFile(nullptr, t.grid.get(), &t.table, whole, excelfileAny, 1, QString(), false, 0);
+        sheetSize = partSize(whole, QStringLiteral("xl/worksheets/sheet1.xml"));
+    }
+    QVERIFY(sheetSize > 100000);
+    const rlim_t limit = fraction < 0 ? RLIM_INFINITY : rlim_t(qint64(double(sheetSize) * fraction) - less);
+
+    const QString target = saved(QStringLiteral("report.xlsx"));
+    const QByteArray old = "an existing workbook";
+    writeBytes(target, old);
+    const QString folder = TCommExcelWriter::ShownBookFolder();
+    const QString answer = inLimitedChild(limit, [&] {
+        const QString error = raised([&] {
+            TCommExcelWriter::QueryToFile(nullptr, t.grid.get(), &t.table, show ? QString() : target, excelfileAny, 1,
+                                          QString(), show, 0);
+        });
+        return error + QStringLiteral("|opened %1").arg(env_->opener().opened.size());
+    });
+    if (limit == RLIM_INFINITY) {
+        QCOMPARE(answer, QStringLiteral("<no error>|opened 0"));
+        QCOMPARE(read(target).sheets.value(0).lastRow(), 3001);
+        return;
+    }
+    const QString named = show ? folder + u'/' : target;
+    QVERIFY2(answer.startsWith(QStringLiteral("TCommExcelWriter.CloseBook: Cannot save %1").arg(named)),
+             qPrintable(answer));
+    QVERIFY2(answer.contains(QStringLiteral(": File too large")), qPrintable(answer));
+    QVERIFY2(answer.endsWith(QStringLiteral(".|opened 0")), qPrintable(answer));
+    QCOMPARE(readBytes(target), old);
+    QCOMPARE(QDir(out_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.xlsx"});
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A real full filesystem: a small tmpfs that holds the rows once but not the copy made while
+// closing. Mounting needs root (CI runs so).
+void TestExcelWriter::fullFilesystem()
+{
+    Table t;
+    t.makeGrid();
+    fill(t, 3000);
+    const QString whole = tmp_->filePath(QStringLiteral("whole.xlsx"));
+    TCommExcelWriter::QueryToFile(nullptr, t.grid.get(), &t.table, whole, excelfileAny, 1, QString(), false, 0);
+    const qint64 sheetSize = partSize(whole, QStringLiteral("xl/worksheets/sheet1.xml"));
+    QVERIFY(sheetSize > 100000);
+
+    const QString mountPoint = tmp_->filePath(QStringLiteral("small"));
+    QVERIFY(QDir().mkpath(mountPoint));
+    const QString size = QStringLiteral("size=%1k").arg((sheetSize * 13 / 10) / 1024 + 4);
+    if (QProcess::execute(QStringLiteral("mount"),
+                          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), size,
+                           QStringLiteral("tmpfs"), mountPoint})
+        != 0)
+        QSKIP("mounting a tmpfs is not permitted here (it needs root)");
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mountPoint}); });
+
+    const QString target = mountPoint + QStringLiteral("/report.xlsx");
+    const QByteArray old = "an existing workbook";
+    writeBytes(target, old);
+    const QString failure = raised([&] {
+        TCommExcelWriter::QueryToFile(nullptr, t.grid.get(), &t.table, target, excelfileAny, 1, QString(), false, 0);
+    });
+    QVERIFY2(failure.startsWith(QStringLiteral("TCommExcelWriter.CloseBook: Cannot save %1: ").arg(target)),
+             qPrintable(failure));
+    QVERIFY2(failure.contains(QStringLiteral("No space left on device")), qPrintable(failure));
+    QCOMPARE(readBytes(target), old);
+    QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden), QStringList{"report.xlsx"});
+
+    // Shown books fail the same way when the temporary folder is full; nothing is opened.
+    qputenv("TMPDIR", QFile::encodeName(mountPoint));
+    const QString shown = raised([&] {
+        TCommExcelWriter::QueryToFile(nullptr, t.grid.get(), &t.table, QString(), excelfileAny, 1, QString(), true, 0);
+    });
+    QVERIFY2(shown.contains(QStringLiteral("No space left on device")), qPrintable(shown));
+    QVERIFY(env_->opener().opened.isEmpty());
+    QCOMPARE(QDir(TCommExcelWriter::ShownBookFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// TMPDIR naming a missing folder: the shown book goes under /tmp, never under the root.
+void TestExcelWriter::missingTempFolder()
+{
+    qputenv("TMPDIR", QFile::encodeName(tmp_->filePath(QStringLiteral("missing"))));
+    QCOMPARE(TCommExcelWriter::TempFolder(), QStringLiteral("/tmp"));
+    const QString folder = TCommExcelWriter::ShownBookFolder();
+    QCOMPARE(folder, QStringLiteral("/tmp/Kavro2012BranchViewer-%1").arg(::geteuid()));
+    Table t;
+    t.add({"A", "a", 1.0});
+    TCommExcelWriter::QueryToFile(nullptr, nullptr, &t.table, QString(), excelfileAny, 1, QString(), true, 0);
+    QCOMPARE(env_->opener().opened.size(), 1);
+    const QString shown = env_->opener().opened[0];
+    QCOMPARE(QFileInfo(shown).absolutePath(), folder);
+    QVERIFY(QFile::remove(shown));
+}
+
+// The destructor's last resort: the log cannot take the failure, so stderr gets it, and the
+// writer still goes without raising.
+void TestExcelWriter::destructorSurvivesUnwritableLog()
+{
+    Table t;
+    t.add({"A", "a", 1.0});
+    env_->opener().answer = false;
+    // A folder where today's log file goes: no one can write it, root included.
+    QVERIFY(QDir().mkpath(env_->todayLogPath()));
+    const QString errors = tmp_->filePath(QStringLiteral("stderr.txt"));
+    std::fflush(stderr);
+    const int savedStderr = ::dup(2);
+    const int file = ::open(QFile::encodeName(errors).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    QVERIFY(savedStderr >= 0 && file >= 0);
+    ::dup2(file, 2);
+    ::close(file);
+    {
+        TCommExcelWriter writer(QString(), excelfileAny, true, true);
+        writer.QueryToSheet(nullptr, nullptr, &t.table, 1, QString(), 0);
+    }
+    std::fflush(stderr);
+    ::dup2(savedStderr, 2);
+    ::close(savedStderr);
+    QCOMPARE(env_->opener().opened.size(), 1);
+    const QString written = QString::fromLocal8Bit(readBytes(errors));
+    QVERIFY2(
+        written.contains(QStringLiteral("TCommExcelWriter.CloseBook: Cannot open %1.\n").arg(env_->opener().opened[0])),
+        qPrintable(written));
 }
 
 QTEST_MAIN(TestExcelWriter)

@@ -5,19 +5,24 @@
 
 Output: a list with one object per sheet, in order: {"name": ..., "cells": [...]}, each cell
 {"ref": "A1", "value": ..., "type": ..., "format": ...} with openpyxl's data type ("s" string,
-"n" number, "b" Boolean, "d" date) and number format. Dates come as ISO text. Only cells that
-hold a value or a number format other than General are listed, row by row.
+"n" number, "b" Boolean, "d" date) and number format. Dates come as ISO text. Texts are
+decoded as a spreadsheet program reads them: "_xHHHH_" is the character HHHH (openpyxl leaves
+such runs in inline strings, the only kind libxlsxwriter writes in constant-memory mode). Only
+cells that hold a value or a number format other than General are listed, row by row.
 """
 import datetime
 import json
 import sys
 
 import openpyxl
+from openpyxl.utils.escape import unescape
 
 
 def plain(value):
     if isinstance(value, (datetime.datetime, datetime.date, datetime.time)):
         return value.isoformat()
+    if isinstance(value, str):
+        return unescape(value)
     return value
 
 

@@ -1,11 +1,17 @@
+#include "platform/core/DateTime.h"
 #include "platform/core/SheetWorkbook.h"
+#include "platform/core/XlsxPackageCheck.h"
 #include "tests/support/XlsxCells.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <clocale>
 #include <functional>
+#include <locale.h>
 
 namespace {
 
@@ -18,6 +24,28 @@ QString refusal(const std::function<void()> &f)
         return e.message();
     }
     return QStringLiteral("<no error>");
+}
+
+// One part of a written .xlsx, through unzip.
+QByteArray zipPart(const QString &path, const QString &part)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, part});
+    unzip.waitForFinished();
+    return unzip.readAllStandardOutput();
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
 }
 
 } // namespace
@@ -34,6 +62,10 @@ private slots:
     void cellLimits();
     void writesKindsAndFormats();
     void failedSaveLeavesNoFile();
+    void commaLocaleWritesPoints();
+    void earlyDates();
+    void hexRunsReadBackAsWritten();
+    void damagedPackagesAreFound();
 };
 
 void TestSheetWorkbook::sheetNameRules_data()
@@ -166,6 +198,153 @@ void TestSheetWorkbook::failedSaveLeavesNoFile()
         QVERIFY(e.message().endsWith(e.reason() + u'.'));
     }
     QVERIFY(!QFile::exists(path));
+}
+
+// A process whose C locale writes "0,5" (Qt sets it from LANG) still writes "0.5" into the
+// file, and keeps its locale. The locale is built for the test, as a machine may have none.
+void TestSheetWorkbook::commaLocaleWritesPoints()
+{
+    QTemporaryDir locales;
+    QProcess localedef;
+    localedef.start(QStringLiteral("localedef"),
+                    {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                     locales.filePath(QStringLiteral("de_DE.UTF-8"))});
+    if (!localedef.waitForFinished(120000) || localedef.exitCode() != 0)
+        QSKIP("localedef cannot build de_DE.UTF-8 here (the locales package is missing)");
+    const QByteArray oldLocPath = qgetenv("LOCPATH");
+    const QByteArray oldNumeric = std::setlocale(LC_NUMERIC, nullptr);
+    qputenv("LOCPATH", QFile::encodeName(locales.path()));
+    const auto restore = qScopeGuard([&] {
+        std::setlocale(LC_NUMERIC, oldNumeric.constData());
+        if (oldLocPath.isEmpty())
+            qunsetenv("LOCPATH");
+        else
+            qputenv("LOCPATH", oldLocPath);
+    });
+    QVERIFY(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"));
+    QCOMPARE(std::localeconv()->decimal_point, ",");
+
+    QTemporaryDir dir;
+    SheetWorkbook book;
+    SheetWorkbook::Sheet &sheet = book.sheet(1);
+    sheet.setNumber(1, 1, 0.5);
+    sheet.setNumber(1, 2, -1234.0625);
+    sheet.setDateTime(1, 3, 45296.75, SheetWorkbook::NumberFormat::DateTime);
+    const QString path = dir.filePath(QStringLiteral("comma.xlsx"));
+    book.saveXlsx(path);
+
+    QCOMPARE(std::localeconv()->decimal_point, ",");
+    QCOMPARE(uselocale(locale_t(nullptr)), LC_GLOBAL_LOCALE);
+    QVERIFY(zipPart(path, QStringLiteral("xl/worksheets/sheet1.xml")).contains("<pageMargins left=\"0.7\""));
+    const XlsxBook read = readXlsx(path);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(read.sheets[0].row(1, 3),
+             (QStringList{"n:0.5|General", "n:-1234.0625|General", "d:2024-01-05T18:00:00|yyyy-mm-dd hh:mm:ss"}));
+}
+
+// The spreadsheet counts a 29 February 1900: dates before March 1900 must still read back as
+// themselves; dates before 1900 have no serial and become text.
+void TestSheetWorkbook::earlyDates()
+{
+    using F = SheetWorkbook::NumberFormat;
+    struct Case
+    {
+        TDateTime value;
+        F format;
+        QString cell;
+    };
+    const QList<Case> cases = {
+        {encodeDate(1900, 1, 1), F::Date, "d:1900-01-01T00:00:00|yyyy-mm-dd"},
+        {encodeDate(1900, 2, 28) + 0.5, F::DateTime, "d:1900-02-28T12:00:00|yyyy-mm-dd hh:mm:ss"},
+        {encodeDate(1900, 3, 1), F::Date, "d:1900-03-01T00:00:00|yyyy-mm-dd"},
+        {encodeDate(2024, 2, 29), F::Date, "d:2024-02-29T00:00:00|yyyy-mm-dd"},
+        {encodeDate(1899, 12, 31), F::Date, "s:1899-12-31|@"},
+        {0.25, F::DateTime, "s:1899-12-30 06:00:00|@"},
+        {-1.25, F::DateTime, "s:1899-12-29 06:00:00|@"},
+        {encodeDate(1, 1, 1), F::Date, "s:0001-01-01|@"},
+        {0.25, F::Time, "d:06:00:00|hh:mm:ss"},
+    };
+    QTemporaryDir dir;
+    SheetWorkbook book;
+    for (int i = 0; i < cases.size(); ++i)
+        book.sheet(1).setDateTime(i + 1, 1, cases[i].value, cases[i].format);
+    const QString path = dir.filePath(QStringLiteral("dates.xlsx"));
+    book.saveXlsx(path);
+    const XlsxSheet read = readXlsx(path).sheets.value(0);
+    for (int i = 0; i < cases.size(); ++i)
+        QCOMPARE(read.cell(QStringLiteral("A%1").arg(i + 1)), cases[i].cell);
+}
+
+void TestSheetWorkbook::hexRunsReadBackAsWritten()
+{
+    const QStringList texts = {"_x0041_", "a_x00e9_b_X0041_c_x0042_", "__x0041__", "_x005F_", "_x041_", "_x00zz_", "x_",
+                               "_"};
+    QTemporaryDir dir;
+    SheetWorkbook book;
+    for (int i = 0; i < texts.size(); ++i)
+        book.sheet(1).setString(i + 1, 1, texts[i], SheetWorkbook::NumberFormat::Text);
+    const QString path = dir.filePath(QStringLiteral("hex.xlsx"));
+    book.saveXlsx(path);
+    const XlsxSheet read = readXlsx(path).sheets.value(0);
+    for (int i = 0; i < texts.size(); ++i)
+        QCOMPARE(read.cell(QStringLiteral("A%1").arg(i + 1)), "s:" + texts[i] + "|@");
+}
+
+// A package made whole by zip from a sheet part that lost rows or its end (what libxlsxwriter
+// packs after a failed write to its temporary files), or a zip damaged itself, is found.
+void TestSheetWorkbook::damagedPackagesAreFound()
+{
+    QTemporaryDir dir;
+    SheetWorkbook book;
+    for (int row = 1; row <= 2000; ++row) {
+        book.sheet(1).setString(row, 1, QStringLiteral("<row r=\"%1\"><c ").arg(row),
+                                SheetWorkbook::NumberFormat::Text);
+        book.sheet(1).setNumber(row, 2, row);
+    }
+    const QString path = dir.filePath(QStringLiteral("whole.xlsx"));
+    book.saveXlsx(path);
+    const std::vector<XlsxSheetCount> counts = {{2000}};
+    QCOMPARE(checkXlsxPackage(path, counts), QString());
+    QCOMPARE(checkXlsxPackage(path, {{2001}}),
+             QStringLiteral("xl/worksheets/sheet1.xml in the package: 2001 rows were written, 2000 arrived"));
+
+    // Repacked by Python's zipfile: a row taken out of the middle, the end cut off.
+    const auto repacked = [&](const QString &name, const char *edit) {
+        const QString out = dir.filePath(name);
+        const QString script =
+            QStringLiteral("import re, sys, zipfile\n"
+                           "src, dst = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2], 'w', "
+                           "zipfile.ZIP_DEFLATED)\n"
+                           "for item in src.infolist():\n"
+                           "    data = src.read(item.filename)\n"
+                           "    if item.filename == 'xl/worksheets/sheet1.xml':\n"
+                           "        data = %1\n"
+                           "    dst.writestr(item.filename, data)\n"
+                           "dst.close()\n")
+                .arg(QLatin1String(edit));
+        const int status =
+            QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path, out});
+        return status == 0 ? out : QString();
+    };
+    const QString gap = repacked(QStringLiteral("gap.xlsx"), "re.sub(rb'<row r=\"1000\".*?</row>', b'', data)");
+    QVERIFY(!gap.isEmpty());
+    QCOMPARE(checkXlsxPackage(gap, counts),
+             QStringLiteral("xl/worksheets/sheet1.xml in the package: 2000 rows were written, 1999 arrived"));
+    const QString cut = repacked(QStringLiteral("cut.xlsx"), "data[:-1]");
+    QVERIFY(checkXlsxPackage(cut, counts).endsWith(QStringLiteral("2000 arrived, cut off")));
+
+    // The zip itself: its end gone, a byte of compressed data changed.
+    QByteArray bytes = readAll(path);
+    writeAll(dir.filePath(QStringLiteral("short.xlsx")), bytes.left(bytes.size() - 10));
+    QCOMPARE(checkXlsxPackage(dir.filePath(QStringLiteral("short.xlsx")), counts),
+             QStringLiteral("the zip directory is missing"));
+    const qsizetype sheetData = bytes.indexOf("xl/worksheets/sheet1.xml") + 200;
+    bytes[sheetData] = char(bytes[sheetData] ^ 0x55);
+    writeAll(dir.filePath(QStringLiteral("flipped.xlsx")), bytes);
+    const QString flipped = checkXlsxPackage(dir.filePath(QStringLiteral("flipped.xlsx")), counts);
+    QVERIFY2(flipped.startsWith(QStringLiteral("xl/worksheets/sheet1.xml in the package: its ")), qPrintable(flipped));
+    QVERIFY(checkXlsxPackage(dir.filePath(QStringLiteral("missing.xlsx")), counts)
+                .contains(QStringLiteral("No such file")));
 }
 
 QTEST_GUILESS_MAIN(TestSheetWorkbook)
