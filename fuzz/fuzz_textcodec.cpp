@@ -34,9 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         // Qt's UTF decoders and glibc's CP949 table are one-to-one on well-formed input.
         FUZZ_CHECK(bytes == input.rest);
     } else {
-        // What decoded before the fault is a prefix of what the bytes mean.
-        bool again = false;
-        FUZZ_CHECK(TextCodec::decode(TextCodec::encode(text, codePage), codePage, &again) == text && again);
+        // The text holds what decoded before the fault: it encodes to a prefix of the bytes.
+        bool encoded = false;
+        FUZZ_CHECK(input.rest.startsWith(TextCodec::encode(text, codePage, &encoded)));
+        FUZZ_CHECK(encoded);
     }
 
     // Any QString, as a UTF-16 reading of the bytes gives it, converts to ANSI with "?" for what

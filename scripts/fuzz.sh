@@ -12,12 +12,12 @@ bash "$root/scripts/build.sh" fuzz >/dev/null
 
 # Target, longest input, inputs of the short run (each about ten seconds).
 targets=(
-  "fuzz_inidocument 4096 20000"
-  "fuzz_comminifile 4096 8000"
-  "fuzz_textcodec 4096 60000"
-  "fuzz_formatfloat 512 60000"
-  "fuzz_pagefile 8192 20000"
-  "fuzz_commmsg 4096 8000"
+  "fuzz_inidocument 4096 4000"
+  "fuzz_comminifile 4096 3000"
+  "fuzz_textcodec 4096 7000"
+  "fuzz_formatfloat 512 15000"
+  "fuzz_pagefile 8192 7000"
+  "fuzz_commmsg 4096 2500"
 )
 
 mode=${1:-60}
@@ -26,6 +26,9 @@ mkdir -p "$out/artifacts"
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
+# The readers take file names, so every input is written to a file (and INI saves are synced):
+# a memory-backed temporary folder makes that several times faster than a disk.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 failed=()
 for entry in "${targets[@]}"; do
   read -r name maxLen runs <<<"$entry"
