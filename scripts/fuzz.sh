@@ -8,7 +8,12 @@
 # written to build/fuzz/artifacts/. Keep it in the target's corpus once the fault is fixed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/build.sh" fuzz >/dev/null
+mkdir -p "$root/build"
+if ! bash "$root/scripts/build.sh" fuzz >"$root/build/fuzz-build.log" 2>&1; then
+  tail -n 40 "$root/build/fuzz-build.log" >&2
+  echo "Building the fuzz targets failed (log: build/fuzz-build.log)." >&2
+  exit 1
+fi
 
 # Target, longest input, inputs of the short run (each about ten seconds).
 targets=(
