@@ -7,7 +7,7 @@ cd "$root"
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   mapfile -t files < <(git ls-files '*.cpp' '*.h')
 else
-  mapfile -t files < <(find platform common data app tests bench -name '*.cpp' -o -name '*.h')
+  mapfile -t files < <(find platform common data app tests bench fuzz -name '*.cpp' -o -name '*.h')
 fi
 bad=()
 for f in "${files[@]}"; do

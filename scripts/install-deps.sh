@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   g++ cmake ninja-build pkg-config clang-format
+  # clang and its libFuzzer runtime for the fuzz targets
+  clang-14 libclang-rt-14-dev
   # Qt: widgets, SQL, print support, test
   qt6-base-dev qt6-base-dev-tools libgl-dev
   # Firebird: client, driver, embedded engine, tools, server for network tests
