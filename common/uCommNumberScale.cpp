@@ -63,7 +63,6 @@ constexpr StepRow kSteps[] = {
     {"0.0005", 0, 5},
     {"0.25", 0, 2500},
 };
-constexpr int kAdjustPositions = 8;
 constexpr char kRuleLetters[] = {'C', 'R', 'T'};
 
 constexpr int kNoneMsgNo = 116;
