@@ -27,8 +27,8 @@ struct PageBrush
 // the page's display list. It starts with the application font, a black one-unit solid pen
 // and a solid white brush. Text is measured with QFontMetricsF on the font alone, never
 // through a device, so the screen, a printer and images all lay text out alike; each distinct
-// text is measured once per font. Whatever is drawn is recorded within PageLimits: coordinates
-// and pen widths clamped, texts cut, so every recorded page can be saved and loaded again.
+// text is measured once per font. Every item drawn is recorded within PageLimits: coordinates
+// and pen widths clamped, texts cut, so a page of real size can always be saved and loaded.
 class PageCanvas
 {
 public:

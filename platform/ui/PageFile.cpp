@@ -197,8 +197,12 @@ public:
         const quint32 count = getCount(kMinItemBytes, PageLimits::kMaxItemsPerPage);
         if (page)
             page->reserve(std::min(count, kMaxItemsReserved));
+        qsizetype text = 0;
         for (quint32 i = 0; i < count; ++i) {
             PageItem item = getItem();
+            text += item.text.size();
+            if (text > PageLimits::kMaxTextPerPage)
+                throw Damaged{};
             if (page)
                 page->push_back(std::move(item));
         }
@@ -268,8 +272,7 @@ void PageFile::save(const QString &fileName, int orientation, int total, const s
     writer.put<quint32>(static_cast<quint32>(total));
     for (int p = 1; p <= total && writer.ok() && !file.failed(); ++p) {
         const Page recorded = page(p);
-        if (recorded.size() > PageLimits::kMaxItemsPerPage
-            || !std::all_of(recorded.begin(), recorded.end(), PageLimits::withinLimits))
+        if (!PageLimits::withinLimits(recorded))
             throw failed(QStringLiteral("page %1 holds more than a saved page file holds").arg(p));
         writer.putPage(recorded);
     }

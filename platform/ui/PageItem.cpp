@@ -27,4 +27,17 @@ bool withinLimits(const PageItem &item)
     return false;
 }
 
+bool withinLimits(const Page &page)
+{
+    if (page.size() > kMaxItemsPerPage)
+        return false;
+    qsizetype text = 0;
+    for (const PageItem &item : page) {
+        if (!withinLimits(item))
+            return false;
+        text += item.text.size();
+    }
+    return text <= kMaxTextPerPage;
+}
+
 } // namespace PageLimits

@@ -34,8 +34,8 @@ struct PageItem
 // A page is its display list, drawn in order.
 using Page = std::vector<PageItem>;
 
-// Bounds that no real page reaches, in one place: the canvas records within them, saved pages
-// beyond them are neither written nor read. Past them a page costs the painter time and memory
+// Bounds that no real page reaches, in one place: the canvas records every item within them,
+// saved pages beyond them are neither written nor read. Past them a page costs the painter time and memory
 // without bound (a megabyte of text in a page-high font takes seconds per repaint) while nothing
 // more of it could be seen on a 210 x 297 mm page.
 namespace PageLimits {
@@ -45,8 +45,11 @@ constexpr int kMaxFamilyLength = 256;
 constexpr int kMaxPixelSize = 10000; // a 100 mm font (283 pt)
 constexpr int kMaxPenWidth = 1000;   // 10 mm
 constexpr quint32 kMaxItemsPerPage = 200000;
+constexpr qsizetype kMaxTextPerPage = 262144; // UTF-16 units of all texts on a page
 constexpr quint32 kMaxPages = 1000000;
 
 // Whether one item keeps to the bounds (a text's font also at least one unit high).
 bool withinLimits(const PageItem &item);
+// Whether a whole page does: its item count, every item and all its text together.
+bool withinLimits(const Page &page);
 } // namespace PageLimits

@@ -558,7 +558,7 @@ void TestPageStore::recordedWithinBounds()
 
 void TestPageStore::saveRefusesBeyondBounds_data()
 {
-    QTest::addColumn<PageItem>("item");
+    QTest::addColumn<Page>("page");
     PageItem text;
     text.pixelSize = 353;
     text.text = QStringLiteral("x");
@@ -567,33 +567,39 @@ void TestPageStore::saveRefusesBeyondBounds_data()
     QTest::newRow("x beyond 10 m") << [&] {
         PageItem i = line;
         i.p2.setX(PageLimits::kMaxCoordinate + 1);
-        return i;
+        return Page{i};
     }();
     QTest::newRow("pen wider than 10 mm") << [&] {
         PageItem i = line;
         i.penWidth = PageLimits::kMaxPenWidth + 1;
-        return i;
+        return Page{i};
     }();
     QTest::newRow("font size 0") << [&] {
         PageItem i = text;
         i.pixelSize = 0;
-        return i;
+        return Page{i};
     }();
     QTest::newRow("text too long") << [&] {
         PageItem i = text;
         i.text = QString(PageLimits::kMaxTextLength + 1, u'x');
-        return i;
+        return Page{i};
+    }();
+    QTest::newRow("too much text on the page") << [&] {
+        PageItem i = text;
+        i.text = QString(PageLimits::kMaxTextLength, u'x');
+        return Page(PageLimits::kMaxTextPerPage / PageLimits::kMaxTextLength + 1, i);
     }();
 }
 
-// A page the loader would refuse is not written, and nothing is left under the name.
+// A page the loader would refuse is not written, and nothing is left under the name; read
+// back from a file written anyway, it is refused as damaged.
 void TestPageStore::saveRefusesBeyondBounds()
 {
-    QFETCH(PageItem, item);
+    QFETCH(Page, page);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("refused.prn"));
     PageStore store;
-    store.setSource(2, [item](int p) { return p == 2 ? Page{item} : Page(); });
+    store.setSource(2, [page](int p) { return p == 2 ? page : Page(); });
     try {
         store.SaveToFile(file);
         QFAIL("a page beyond the bounds was saved");
@@ -603,6 +609,28 @@ void TestPageStore::saveRefusesBeyondBounds()
             QStringLiteral("Cannot save pages to \"%1\": page 2 holds more than a saved page file holds.").arg(file));
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+
+    writeBytes(file, fileBytes([&page](QDataStream &out) {
+                   header(out, 1);
+                   out << quint32(page.size());
+                   for (const PageItem &item : page) {
+                       out << quint8(item.kind) << qint32(item.p1.x()) << qint32(item.p1.y());
+                       if (item.kind == PageItem::Text) {
+                           string(out, item.family.toUtf8());
+                           out << qint32(item.pixelSize);
+                           string(out, item.text.toUtf8());
+                       } else {
+                           out << qint32(item.p2.x()) << qint32(item.p2.y()) << qint32(item.penWidth)
+                               << quint32(item.penColor) << quint8(item.penStyle);
+                       }
+                   }
+               }));
+    try {
+        store.LoadFromFile(file);
+        QFAIL("a page beyond the bounds was loaded");
+    } catch (const IoError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Cannot load pages from \"%1\": the file is damaged.").arg(file));
+    }
 }
 
 // Saving to a device writes to it (renaming over it would replace the device) and reports the
