@@ -7,16 +7,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
 
 constexpr QRgb kSilver = qRgb(192, 192, 192);
 
-// Halves to the even neighbour.
+// Halves to the even neighbour; beyond the int range it stays at the range's end.
 int Round(double value)
 {
-    return static_cast<int>(std::nearbyint(value));
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (rounded > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(rounded);
 }
 
 // Millimetres to page units.
@@ -129,10 +135,17 @@ TCommPrintLayout::TCommPrintLayout(const PrintOptions &options, double F, TCommP
     total_ = PageTotal(finish_ - start_ + 1, g_.R);
 }
 
-int TCommPrintLayout::widthOf(const PrintColumnChoice &choice) const
+int TCommPrintLayout::ColumnWidth(const QString &widthText, int defaultWidth)
 {
     std::int32_t value = 0;
-    return strToInt32(choice.widthText, value) ? value : cols_.LengthOf(choice.modelIndex);
+    if (delphiStrToInt32(widthText, value) && value >= kMinColumnWidth && value <= kMaxColumnWidth)
+        return value;
+    return std::clamp(defaultWidth, kMinColumnWidth, kMaxColumnWidth);
+}
+
+int TCommPrintLayout::widthOf(const PrintColumnChoice &choice) const
+{
+    return ColumnWidth(choice.widthText, cols_.LengthOf(choice.modelIndex));
 }
 
 void TCommPrintLayout::PaintPage(int p, PageCanvas &canvas)

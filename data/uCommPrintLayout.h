@@ -17,7 +17,7 @@ struct PrintColumnChoice
 {
     QString title;
     bool checked = true;
-    QString widthText;   // millimetres as a whole number; anything else reads as the default
+    QString widthText;   // millimetres as a whole number (TCommPrintLayout::ColumnWidth)
     int modelIndex = -1; // the column model's entry the item was made from
 };
 
@@ -101,6 +101,16 @@ public:
     static int RowsPerPage(int H, int T, int B, int s);
     // The page total of n rows at R rows per page; 1 when there are none.
     static int PageTotal(int n, int R);
+
+    // Column width values, in millimetres: 0 to 999, three digits, as wide as three landscape
+    // pages, which no printed column needs; larger values would only run the table's geometry
+    // out of range.
+    static constexpr int kMinColumnWidth = 0;
+    static constexpr int kMaxColumnWidth = 999;
+    // A column's width value read as the platform reads integers (leading blanks, sign, "$" hex);
+    // text that is no whole number or lies outside the range gives the column's default width
+    // (itself kept within the range).
+    static int ColumnWidth(const QString &widthText, int defaultWidth);
 
     TCommPrintLayout(const PrintOptions &options, double F, TCommPrintPreviewColumns &cols, TCommPrintPreviewGrid grid,
                      const QDateTime &printTime, QSize pageSizeUnits);

@@ -31,6 +31,24 @@ QPen penOf(const PageItem &item)
     return pen;
 }
 
+// A point within the page bounds: beyond them nothing could be seen on the page anyway.
+QPoint bounded(int x, int y)
+{
+    using PageLimits::kMaxCoordinate;
+    return QPoint(std::clamp(x, -kMaxCoordinate, kMaxCoordinate), std::clamp(y, -kMaxCoordinate, kMaxCoordinate));
+}
+
+// A text cut to the bounds, never between the halves of a surrogate pair.
+QString boundedText(const QString &text)
+{
+    if (text.size() <= PageLimits::kMaxTextLength)
+        return text;
+    qsizetype length = PageLimits::kMaxTextLength;
+    if (text[length - 1].isHighSurrogate())
+        --length;
+    return text.left(length);
+}
+
 } // namespace
 
 PageCanvas::PageCanvas(Page &page) : page_(page)
@@ -40,8 +58,9 @@ PageCanvas::PageCanvas(Page &page) : page_(page)
     fontSize_ = appFont.pointSize() > 0 ? appFont.pointSize() : 8;
 }
 
-void PageCanvas::setFontName(const QString &name)
+void PageCanvas::setFontName(const QString &text)
 {
+    const QString name = text.left(PageLimits::kMaxFamilyLength);
     if (name == fontName_)
         return;
     fontName_ = name;
@@ -61,14 +80,14 @@ void PageCanvas::setFontSize(int points)
 const QFontMetricsF &PageCanvas::metrics() const
 {
     if (!metrics_)
-        metrics_.emplace(fontFor(fontName_, pointsToUnits(fontSize_)));
+        metrics_.emplace(fontFor(fontName_, pixelSize()));
     return *metrics_;
 }
 
 double PageCanvas::TextWidth(const QString &text) const
 {
     if (!widths_)
-        widths_ = &widthsFor(fontName_, pointsToUnits(fontSize_));
+        widths_ = &widthsFor(fontName_, pixelSize());
     const auto known = widths_->constFind(text);
     if (known != widths_->constEnd())
         return *known;
@@ -86,16 +105,17 @@ void PageCanvas::TextOut(int x, int y, const QString &text)
 {
     PageItem item;
     item.kind = PageItem::Text;
-    item.p1 = QPoint(x, y + qRound(metrics().ascent()));
+    const QPoint topLeft = bounded(x, y);
+    item.p1 = bounded(topLeft.x(), topLeft.y() + qRound(metrics().ascent()));
     item.family = fontName_;
-    item.pixelSize = pointsToUnits(fontSize_);
-    item.text = text;
+    item.pixelSize = pixelSize();
+    item.text = boundedText(text);
     page_.push_back(std::move(item));
 }
 
 void PageCanvas::MoveTo(int x, int y)
 {
-    position_ = QPoint(x, y);
+    position_ = bounded(x, y);
 }
 
 void PageCanvas::LineTo(int x, int y)
@@ -103,8 +123,8 @@ void PageCanvas::LineTo(int x, int y)
     PageItem item;
     item.kind = PageItem::Line;
     item.p1 = position_;
-    item.p2 = QPoint(x, y);
-    item.penWidth = pen_.width;
+    item.p2 = bounded(x, y);
+    item.penWidth = std::clamp(pen_.width, 0, PageLimits::kMaxPenWidth);
     item.penColor = pen_.color;
     item.penStyle = pen_.style;
     position_ = item.p2;
@@ -115,14 +135,19 @@ void PageCanvas::Rectangle(int x1, int y1, int x2, int y2)
 {
     PageItem item;
     item.kind = PageItem::Rect;
-    item.p1 = QPoint(x1, y1);
-    item.p2 = QPoint(x2, y2);
-    item.penWidth = pen_.width;
+    item.p1 = bounded(x1, y1);
+    item.p2 = bounded(x2, y2);
+    item.penWidth = std::clamp(pen_.width, 0, PageLimits::kMaxPenWidth);
     item.penColor = pen_.color;
     item.penStyle = pen_.style;
     item.brushColor = brush_.color;
     item.brushSolid = brush_.solid;
     page_.push_back(std::move(item));
+}
+
+int PageCanvas::pixelSize() const
+{
+    return std::clamp(pointsToUnits(fontSize_), 1, PageLimits::kMaxPixelSize);
 }
 
 int PageCanvas::pointsToUnits(int points)

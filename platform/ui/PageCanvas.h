@@ -27,17 +27,20 @@ struct PageBrush
 // the page's display list. It starts with the application font, a black one-unit solid pen
 // and a solid white brush. Text is measured with QFontMetricsF on the font alone, never
 // through a device, so the screen, a printer and images all lay text out alike; each distinct
-// text is measured once per font.
+// text is measured once per font. Every item drawn is recorded within PageLimits: coordinates
+// and pen widths clamped, texts cut, so a page of real size can always be saved and loaded.
 class PageCanvas
 {
 public:
     // Records into `page`, which must outlive the canvas.
     explicit PageCanvas(Page &page);
 
-    // The requested family; Qt substitutes a present font when measuring and drawing.
+    // The requested family (cut to the page bounds); Qt substitutes a present font when
+    // measuring and drawing.
     const QString &fontName() const { return fontName_; }
     void setFontName(const QString &name);
-    // Size in points, turned into units as MulDiv(points, 2540, 72).
+    // Size in points, turned into units as MulDiv(points, 2540, 72) and kept within 1 unit and
+    // the page bounds (PageLimits) when measured and recorded.
     int fontSize() const { return fontSize_; }
     void setFontSize(int points);
 
@@ -65,6 +68,7 @@ public:
 
 private:
     const QFontMetricsF &metrics() const;
+    int pixelSize() const;
 
     Page &page_;
     QString fontName_;

@@ -17,9 +17,11 @@
 //     rect: x1, y1, x2, y2 (qint32), pen, brush colour (quint32), brush solid (quint8)
 //   with pen = width (qint32), colour (quint32 ARGB), Qt pen style (quint8), and strings as a
 //   byte count (quint32) and UTF-8.
-// A file is untrusted input: reading checks its size, the magic and version, bounds every count
-// by the bytes left, every string length and enumeration, the stream's status after each read,
-// and that nothing trails the last page.
+// A file is untrusted input: reading checks the magic and version before anything else, then its
+// size, and reads the rest as the file declares it, checking as it goes: every count bounded by
+// the bytes left and by PageLimits, every item within PageLimits, every enumeration, the stream's
+// status after each read, and that nothing trails the last page. Only a file found sound is held
+// in memory. Saving refuses pages the loader would refuse.
 class PageFile
 {
 public:
@@ -35,12 +37,13 @@ public:
         std::vector<qint64> pageOffsets;
     };
 
-    // Writes the pages page(1)..page(total), each recorded in turn, through QSaveFile.
-    // Raises IoError "Cannot save pages to "<file>": <error>.".
+    // Writes the pages page(1)..page(total), each recorded in turn, whole or not at all.
+    // Raises IoError "Cannot save pages to "<file>": <error>." also for pages beyond PageLimits.
     static void save(const QString &fileName, int orientation, int total, const std::function<Page(int)> &page);
     // Reads and checks a whole file. Raises IoError "Cannot load pages from "<file>": " and
-    // "not a saved page file.", "unsupported version <n>.", "the file is damaged." or the
-    // reason the file cannot be read.
+    // "not a saved page file.", "unsupported version <n>.", "the file is too large.",
+    // "the file is damaged.", "not enough memory to hold the pages." or the reason the file
+    // cannot be read.
     static Loaded load(const QString &fileName);
     // The page at `offset` of a checked file.
     static Page readPage(const QByteArray &data, qint64 offset);

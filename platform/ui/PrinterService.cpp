@@ -1,6 +1,7 @@
 #include "platform/ui/PrinterService.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/WholeFileWriter.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/PageStore.h"
 
@@ -9,8 +10,10 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace {
@@ -29,11 +32,7 @@ void freeInstance()
 
 } // namespace
 
-PrinterService::PrinterService() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
-{
-    printer_->setPageSize(QPageSize(QPageSize::A4));
-    printer_->setFullPage(true);
-}
+PrinterService::PrinterService() : printer_(makePrinter()) {}
 
 PrinterService::~PrinterService() = default;
 
@@ -66,17 +65,85 @@ void PrinterService::print(PageStore &pages, int from, int to)
     to = std::min(to, pages.TotalPages());
     if (from > to)
         return;
-    printer_->setPageOrientation(pages.orientation() == PageStore::Landscape ? QPageLayout::Landscape
-                                                                             : QPageLayout::Portrait);
+    const QPageLayout::Orientation orientation =
+        pages.orientation() == PageStore::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+    if (printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty())
+        printToFile(pages, from, to, orientation);
+    else
+        printToPrinter(pages, from, to, orientation);
+}
+
+void PrinterService::printToFile(PageStore &pages, int from, int to, QPageLayout::Orientation orientation)
+{
+    const QString fileName = printer_->outputFileName();
+    const auto failed = [&fileName](const QString &cause) {
+        return IoError(QStringLiteral("Cannot print to \"%1\": %2.").arg(fileName, cause));
+    };
+    WholeFileWriter file(fileName);
+    if (!file.open())
+        throw failed(file.errorString());
+    {
+        QPdfWriter pdf(file.device());
+        pdf.setResolution(printer_->resolution());
+        pdf.setPageLayout(QPageLayout(printer_->pageLayout().pageSize(), orientation, QMarginsF()));
+        pdf.setCreator(QCoreApplication::applicationName());
+        QPainter painter;
+        if (!painter.begin(&pdf))
+            throw failed(QStringLiteral("the PDF cannot be started"));
+        for (int p = from; p <= to && !file.failed(); ++p) {
+            if (p > from)
+                pdf.newPage();
+            PageCanvas::paint(pages.recordPage(p), painter);
+        }
+        painter.end();
+    }
+    if (!file.commit())
+        throw failed(file.errorString());
+}
+
+void PrinterService::printToPrinter(PageStore &pages, int from, int to, QPageLayout::Orientation orientation)
+{
+    printer_->setPageOrientation(orientation);
+    // Whatever happens, the printer is left ready for the next job.
+    const auto usable = qScopeGuard([this] { keepUsable(); });
     QPainter painter;
     if (!painter.begin(printer_.get()))
         throw IoError(QStringLiteral("Cannot start printing on \"%1\".").arg(printerName()));
-    for (int p = from; p <= to; ++p) {
+    bool printed = true;
+    for (int p = from; p <= to && printed; ++p) {
         if (p > from)
-            printer_->newPage();
-        PageCanvas::paint(pages.recordPage(p), painter);
+            printed = printer_->newPage();
+        if (printed)
+            PageCanvas::paint(pages.recordPage(p), painter);
     }
-    painter.end();
+    if (!painter.end() || !printed)
+        throw IoError(
+            QStringLiteral("Printing on \"%1\" failed: the printer did not take every page.").arg(printerName()));
+}
+
+// A QPrinter whose painter could not start stays "active" and ignores every later set-up, so
+// after a failed job it is replaced by a fresh one with the same choices.
+void PrinterService::keepUsable()
+{
+    if (printer_->printerState() != QPrinter::Active && printer_->printerState() != QPrinter::Error)
+        return;
+    auto fresh = makePrinter();
+    fresh->setPrinterName(printer_->printerName());
+    fresh->setOutputFormat(printer_->outputFormat());
+    if (!printer_->outputFileName().isEmpty())
+        fresh->setOutputFileName(printer_->outputFileName());
+    fresh->setCopyCount(printer_->copyCount());
+    fresh->setColorMode(printer_->colorMode());
+    fresh->setDuplex(printer_->duplex());
+    printer_ = std::move(fresh);
+}
+
+std::unique_ptr<QPrinter> PrinterService::makePrinter()
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setFullPage(true);
+    return printer;
 }
 
 QString PrinterService::defaultPrinterName()

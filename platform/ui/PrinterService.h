@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPageLayout>
 #include <QString>
 #include <memory>
 
@@ -33,9 +34,12 @@ public:
     bool setup(QWidget *parent);
 
     // Prints pages from..to of `pages` (recorded one at a time) in the document's orientation;
-    // nothing when no page of the document lies in that range.
-    // Raises IoError "Cannot start printing on "<name>"." when the printer cannot start (no
-    // printer and no file).
+    // nothing when no page of the document lies in that range. A PDF file is written whole or
+    // not at all. Raises IoError
+    //   "Cannot start printing on "<name>"." when the printer cannot start (no printer, no file),
+    //   "Printing on "<name>" failed: ..." when the printer refuses a page or the end,
+    //   "Cannot print to "<file>": <cause>." when the PDF file cannot be written whole.
+    // After any failure the printer takes the next set-up and job.
     void print(PageStore &pages, int from, int to);
 
     // The system's default printer by name; "" when there is none.
@@ -44,6 +48,11 @@ public:
     static bool hasPrinters();
 
 private:
+    static std::unique_ptr<QPrinter> makePrinter();
+    void printToFile(PageStore &pages, int from, int to, QPageLayout::Orientation orientation);
+    void printToPrinter(PageStore &pages, int from, int to, QPageLayout::Orientation orientation);
+    void keepUsable();
+
     std::unique_ptr<QPrinter> printer_;
     QString noPrinterText_ = QStringLiteral("No Printer");
 };

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFontDatabase>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -237,6 +238,10 @@ private slots:
     void separatorMarks_data();
     void separatorMarks();
     void widthNotANumber();
+    void columnWidths_data();
+    void columnWidths();
+    void fullPages_data();
+    void fullPages();
     void ranges_data();
     void ranges();
     void stringGridPrints();
@@ -495,6 +500,77 @@ void TestCommPrintLayout::widthNotANumber()
     QCOMPARE(print.geometry().cellWidth, normal.cellWidth);
     QCOMPARE(print.geometry().cellWidth[1], print.cols.LengthOf(1) + 5);
     QCOMPARE(codesOn(*print.store.page(1), normal).size(), 5);
+}
+
+void TestCommPrintLayout::columnWidths_data()
+{
+    QTest::addColumn<QString>("widthText");
+    QTest::addColumn<int>("width"); // -1: the column's default width
+    QTest::newRow("12") << QStringLiteral("12") << 12;
+    QTest::newRow("leading blank") << QStringLiteral(" 12") << 12;
+    QTest::newRow("trailing blank") << QStringLiteral("12 ") << -1;
+    QTest::newRow("hexadecimal") << QStringLiteral("$1F") << 31;
+    QTest::newRow("0") << QStringLiteral("0") << 0;
+    QTest::newRow("999") << QStringLiteral("999") << 999;
+    QTest::newRow("1000") << QStringLiteral("1000") << -1;
+    QTest::newRow("20000") << QStringLiteral("20000") << -1;
+    QTest::newRow("2147483647") << QStringLiteral("2147483647") << -1;
+    QTest::newRow("-1") << QStringLiteral("-1") << -1;
+    QTest::newRow("-2147483648") << QStringLiteral("-2147483648") << -1;
+}
+
+// Every column at the width value given (as Print.ini or the width list holds it): read as the
+// platform reads integers, out of range the default width; the pages save and load again.
+void TestCommPrintLayout::columnWidths()
+{
+    QFETCH(QString, widthText);
+    QFETCH(int, width);
+    StockPrint print(5);
+    for (PrintColumnChoice &column : print.options.Columns)
+        column.widthText = widthText;
+    print.paint();
+    const TCommPrintGeometry g = print.geometry();
+    for (int i = 0; i < print.cols.ColCount(); ++i)
+        QCOMPARE(g.cellWidth[static_cast<size_t>(i)], (width < 0 ? print.cols.LengthOf(i) : width) + 5);
+    QCOMPARE(codesOn(*print.store.page(1), g).size(), 5);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("wide.prn"));
+    print.store.SaveToFile(file);
+    PageStore loaded;
+    loaded.LoadFromFile(file);
+    QCOMPARE(*loaded.page(1), *print.store.page(1));
+}
+
+void TestCommPrintLayout::fullPages_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("rowsOnLast");
+    QTest::newRow("one full page") << 47 << 1 << 47;
+    QTest::newRow("one row more") << 48 << 2 << 1;
+    QTest::newRow("two full pages") << 94 << 2 << 47;
+}
+
+// At the defaults (47 rows on A4 portrait) a multiple of the rows per page fills its pages
+// exactly: no empty page follows and every header counts the pages there are.
+void TestCommPrintLayout::fullPages()
+{
+    QFETCH(int, rows);
+    QFETCH(int, pages);
+    QFETCH(int, rowsOnLast);
+    StockPrint print(rows);
+    print.paint();
+    const TCommPrintGeometry g = print.geometry();
+    QCOMPARE(g.R, 47);
+    QCOMPARE(print.store.TotalPages(), pages);
+    for (int p = 1; p <= pages; ++p) {
+        const Page page = print.store.recordPage(p);
+        QVERIFY2(textItem(page, QStringLiteral("# %1/ %2").arg(p).arg(pages)), qPrintable(QString::number(p)));
+        const QStringList codes = codesOn(page, g);
+        QCOMPARE(codes.size(), p < pages ? 47 : rowsOnLast);
+        QCOMPARE(codes.first(), QStringLiteral("C%1").arg(47 * (p - 1) + 1, 3, 10, QLatin1Char('0')));
+    }
 }
 
 void TestCommPrintLayout::ranges_data()

@@ -97,6 +97,7 @@ private slots:
     void prnNames();
     void saveAndLoad();
     void badFileKeepsThePages();
+    void failedPrintThenSetUpPrints();
     void setUpAndPrint();
 
 private:
@@ -279,6 +280,31 @@ void TestCommPrintPrev::badFileKeepsThePages()
     QVERIFY(f.form->isVisible());
     QCOMPARE(f.view()->totalPages(), 3);
     QCOMPARE(*f.view()->pages().page(2), before);
+}
+
+// Without a printer the first print fails with a box; the set-up then still takes the PDF file
+// and the next print writes it (a QPrinter left active by the failure ignored the set-up).
+void TestCommPrintPrev::failedPrintThenSetUpPrints()
+{
+    if (!PrinterService::defaultPrinterName().isEmpty())
+        QSKIP("this machine has a default printer");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("after.pdf"));
+    PreviewFixture f(100);
+    f.show();
+    QCOMPARE(f.printerName(), QStringLiteral("프린터 없음"));
+    env_->dialogs().entries.clear();
+    f.click("PrintAllPage");
+    const auto &boxes = env_->dialogs().entries;
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, QStringLiteral("Cannot start printing on \"프린터 없음\"."));
+
+    env_->dialogs().printerChoices << RecordingDialogService::PrinterChoice{QString(), pdf};
+    f.click("btnSetupPrinter");
+    QCOMPARE(f.printerName(), QStringLiteral("after.pdf"));
+    f.click("PrintAllPage");
+    QCOMPARE(boxes.size(), 2); // only the set-up dialog was added
+    QCOMPARE(pdfPages(readBytes(pdf)), 3);
 }
 
 // The set-up shows the new printer and leaves the pages; printing goes to the chosen PDF.

@@ -1,4 +1,5 @@
 #include "app/AppStartUp.h"
+#include "data/uCommPrintLayout.h"
 #include "data/ufCommPrintPrev.h"
 #include "data/ufCommPrintSetting.h"
 #include "platform/db/MemTable.h"
@@ -161,6 +162,7 @@ private slots:
     void captionsAndControls();
     void columnSettings_data();
     void columnSettings();
+    void widthsOutOfRangePrintAtTheDefault();
     void checkClicksAndSaving();
     void sameTitleTwicePrintsEachColumn();
     void rangeSteps();
@@ -278,6 +280,24 @@ void TestCommPrintSetting::columnSettings()
     for (int i = 0; i < 4; ++i)
         expected.replaceInStrings(QStringLiteral("D%1").arg(i), QString::number(f.cols.LengthOf(i)));
     QCOMPARE(f.columns(), expected);
+}
+
+// Widths from Print.ini that no column could have print at the column's default width; one
+// typed with a leading blank is read as the number. The small preview lays the pages out.
+void TestCommPrintSetting::widthsOutOfRangePrintAtTheDefault()
+{
+    writePrintIni("[Goods Stock List]\r\nCode=2147483647\r\nGoodsName=-2147483648\r\nSeoul=20000\r\nSum=9\r\n");
+    Stock stock(5, {"Seoul", "Sum"});
+    SettingForm f(stock);
+    f.show();
+    f.widths()->item(3, 1)->setText(QStringLiteral(" 12"));
+    const PrintOptions options = f.form->Options();
+    const TCommPrintGeometry g =
+        TCommPrintLayout(options, 0.2975, f.cols, &stock.grid, QDateTime(), f.pages().PageSize()).Geometry();
+    const std::vector<int> expected{f.cols.LengthOf(0) + 5, f.cols.LengthOf(1) + 5, f.cols.LengthOf(2) + 5, 12 + 5};
+    QCOMPARE(g.cellWidth, expected);
+    QCOMPARE(f.pages().TotalPages(), 1);
+    QVERIFY(!f.pages().page(1)->empty());
 }
 
 void TestCommPrintSetting::checkClicksAndSaving()

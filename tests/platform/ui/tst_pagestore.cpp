@@ -4,12 +4,16 @@
 #include "tests/support/TestFiles.h"
 
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <limits>
+#include <sys/resource.h>
 
 namespace {
 
@@ -96,6 +100,33 @@ void textPage(QDataStream &out, quint8 kind, qint32 pixelSize, const QByteArray 
     string(out, text);
 }
 
+// One page holding one line from (x, 0) to (x, 100) with a pen `penWidth` wide.
+void linePage(QDataStream &out, qint32 x, qint32 penWidth)
+{
+    out << quint32(1) << quint8(PageItem::Line) << x << qint32(0) << x << qint32(100) << penWidth << quint32(0)
+        << quint8(Qt::SolidLine);
+}
+
+// Bytes read and peak memory of this process, from /proc and getrusage.
+qint64 bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+qint64 peakMemoryKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
 } // namespace
 
 class TestPageStore : public QObject
@@ -115,6 +146,13 @@ private slots:
     void badFiles();
     void cutShortAndMissing();
     void saveFailure();
+    void largeFileIsRefusedByItsHeader_data();
+    void largeFileIsRefusedByItsHeader();
+    void recordedWithinBounds_data();
+    void recordedWithinBounds();
+    void saveRefusesBeyondBounds_data();
+    void saveRefusesBeyondBounds();
+    void saveToFullDevice();
 };
 
 void TestPageStore::fontUnits_data()
@@ -341,6 +379,26 @@ void TestPageStore::badFiles_data()
         out << quint32(1) << quint8(PageItem::Line) << qint32(0) << qint32(0) << qint32(10) << qint32(0) << qint32(1)
             << quint32(0) << quint8(9);
     }) << damaged;
+    QTest::newRow("x beyond 10 m") << fileBytes([](QDataStream &out) {
+        header(out, 1);
+        linePage(out, PageLimits::kMaxCoordinate + 1, 1);
+    }) << damaged;
+    QTest::newRow("x below -10 m") << fileBytes([](QDataStream &out) {
+        header(out, 1);
+        linePage(out, -PageLimits::kMaxCoordinate - 1, 1);
+    }) << damaged;
+    QTest::newRow("pen wider than 10 mm") << fileBytes([](QDataStream &out) {
+        header(out, 1);
+        linePage(out, 0, PageLimits::kMaxPenWidth + 1);
+    }) << damaged;
+    QTest::newRow("font above 100 mm") << fileBytes([](QDataStream &out) {
+        header(out, 1);
+        textPage(out, PageItem::Text, PageLimits::kMaxPixelSize + 1, "x");
+    }) << damaged;
+    QTest::newRow("text too long") << fileBytes([](QDataStream &out) {
+        header(out, 1);
+        textPage(out, PageItem::Text, 353, QByteArray(PageLimits::kMaxTextLength + 1, 'x'));
+    }) << damaged;
     QTest::newRow("trailing bytes") << fileBytes([](QDataStream &out) {
         header(out, 1);
         textPage(out, PageItem::Text, 353, "x");
@@ -417,6 +475,178 @@ void TestPageStore::saveFailure()
         QVERIFY(e.message().endsWith(QLatin1Char('.')));
     }
     QVERIFY(!QFile::exists(file));
+}
+
+void TestPageStore::largeFileIsRefusedByItsHeader_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("zeros") << QByteArray() << QStringLiteral("not a saved page file.");
+    QTest::newRow("one empty page, then zeros")
+        << fileBytes([](QDataStream &out) { header(out, 1); }) << QStringLiteral("the file is damaged.");
+}
+
+// A 600 MB file (sparse: nothing on the disk) is refused from what its first bytes declare:
+// neither read whole nor held in memory.
+void TestPageStore::largeFileIsRefusedByItsHeader()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("large.prn"));
+    writeBytes(file, head);
+    QVERIFY(QFile::resize(file, qint64(600) << 20));
+    PageStore store;
+    recordSample(store);
+    const qint64 readBefore = bytesRead();
+    const qint64 memoryBefore = peakMemoryKb();
+    try {
+        store.LoadFromFile(file);
+        QFAIL("a file of zeros was loaded");
+    } catch (const IoError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Cannot load pages from \"%1\": %2").arg(file, reason));
+    }
+    QVERIFY2(bytesRead() - readBefore < (1 << 20), qPrintable(QString::number(bytesRead() - readBefore)));
+    QVERIFY2(peakMemoryKb() - memoryBefore < 64 * 1024, qPrintable(QString::number(peakMemoryKb() - memoryBefore)));
+    QCOMPARE(store.TotalPages(), 3);
+}
+
+void TestPageStore::recordedWithinBounds_data()
+{
+    QTest::addColumn<int>("coordinate");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("penWidth");
+    QTest::addColumn<int>("textLength");
+    QTest::newRow("largest int") << 2147483647 << 2147483647 << 2147483647 << 5000;
+    QTest::newRow("smallest int") << -2147483647 - 1 << -2147483647 - 1 << -2147483647 - 1 << 1;
+    QTest::newRow("20000") << 20000 << 20000 << 20000 << 20000;
+    QTest::newRow("just past the bounds")
+        << PageLimits::kMaxCoordinate + 1 << 284 << PageLimits::kMaxPenWidth + 1 << PageLimits::kMaxTextLength + 1;
+}
+
+// Whatever a painter asks for, the canvas records a page within the bounds, which saves and
+// loads again unchanged.
+void TestPageStore::recordedWithinBounds()
+{
+    QFETCH(int, coordinate);
+    QFETCH(int, points);
+    QFETCH(int, penWidth);
+    QFETCH(int, textLength);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bounded.prn"));
+    PageStore store;
+    store.BeginDoc();
+    PageCanvas &c = store.Canvas();
+    c.setFontName(QString(300, u'T'));
+    c.setFontSize(points);
+    c.TextOut(coordinate, coordinate, QString(textLength - 1, u'가') + QChar(0xD83D) + QChar(0xDE00));
+    c.pen().width = penWidth;
+    const int opposite = coordinate == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -coordinate;
+    c.MoveTo(opposite, coordinate);
+    c.LineTo(coordinate, opposite);
+    c.Rectangle(coordinate, coordinate, opposite, opposite);
+    store.EndDoc();
+    const Page page = *store.page(1);
+    for (const PageItem &item : page)
+        QVERIFY(PageLimits::withinLimits(item));
+    QVERIFY(!page[0].text.back().isHighSurrogate());
+    store.SaveToFile(file);
+    PageStore loaded;
+    loaded.LoadFromFile(file);
+    QCOMPARE(*loaded.page(1), page);
+}
+
+void TestPageStore::saveRefusesBeyondBounds_data()
+{
+    QTest::addColumn<Page>("page");
+    PageItem text;
+    text.pixelSize = 353;
+    text.text = QStringLiteral("x");
+    PageItem line;
+    line.kind = PageItem::Line;
+    QTest::newRow("x beyond 10 m") << [&] {
+        PageItem i = line;
+        i.p2.setX(PageLimits::kMaxCoordinate + 1);
+        return Page{i};
+    }();
+    QTest::newRow("pen wider than 10 mm") << [&] {
+        PageItem i = line;
+        i.penWidth = PageLimits::kMaxPenWidth + 1;
+        return Page{i};
+    }();
+    QTest::newRow("font size 0") << [&] {
+        PageItem i = text;
+        i.pixelSize = 0;
+        return Page{i};
+    }();
+    QTest::newRow("text too long") << [&] {
+        PageItem i = text;
+        i.text = QString(PageLimits::kMaxTextLength + 1, u'x');
+        return Page{i};
+    }();
+    QTest::newRow("too much text on the page") << [&] {
+        PageItem i = text;
+        i.text = QString(PageLimits::kMaxTextLength, u'x');
+        return Page(PageLimits::kMaxTextPerPage / PageLimits::kMaxTextLength + 1, i);
+    }();
+}
+
+// A page the loader would refuse is not written, and nothing is left under the name; read
+// back from a file written anyway, it is refused as damaged.
+void TestPageStore::saveRefusesBeyondBounds()
+{
+    QFETCH(Page, page);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("refused.prn"));
+    PageStore store;
+    store.setSource(2, [page](int p) { return p == 2 ? page : Page(); });
+    try {
+        store.SaveToFile(file);
+        QFAIL("a page beyond the bounds was saved");
+    } catch (const IoError &e) {
+        QCOMPARE(
+            e.message(),
+            QStringLiteral("Cannot save pages to \"%1\": page 2 holds more than a saved page file holds.").arg(file));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+
+    writeBytes(file, fileBytes([&page](QDataStream &out) {
+                   header(out, 1);
+                   out << quint32(page.size());
+                   for (const PageItem &item : page) {
+                       out << quint8(item.kind) << qint32(item.p1.x()) << qint32(item.p1.y());
+                       if (item.kind == PageItem::Text) {
+                           string(out, item.family.toUtf8());
+                           out << qint32(item.pixelSize);
+                           string(out, item.text.toUtf8());
+                       } else {
+                           out << qint32(item.p2.x()) << qint32(item.p2.y()) << qint32(item.penWidth)
+                               << quint32(item.penColor) << quint8(item.penStyle);
+                       }
+                   }
+               }));
+    try {
+        store.LoadFromFile(file);
+        QFAIL("a page beyond the bounds was loaded");
+    } catch (const IoError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Cannot load pages from \"%1\": the file is damaged.").arg(file));
+    }
+}
+
+// Saving to a device writes to it (renaming over it would replace the device) and reports the
+// device's error.
+void TestPageStore::saveToFullDevice()
+{
+    PageStore store;
+    recordSample(store);
+    try {
+        store.SaveToFile(QStringLiteral("/dev/full"));
+        QFAIL("saving to a full device passed");
+    } catch (const IoError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Cannot save pages to \"/dev/full\": No space left on device."));
+    }
+    QVERIFY(QFileInfo(QStringLiteral("/dev/full")).exists());
+    QVERIFY(!QFileInfo(QStringLiteral("/dev/full")).isFile());
 }
 
 QTEST_MAIN(TestPageStore)

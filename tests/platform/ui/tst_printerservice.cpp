@@ -5,11 +5,15 @@
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -55,6 +59,9 @@ private slots:
     void noPrinterNoFile();
     void printToPdf();
     void cancelledSetUpKeepsTheChoice();
+    void failedPrintLeavesThePrinterUsable();
+    void unwritablePdf_data();
+    void unwritablePdf();
 };
 
 void TestPrinterService::noPrinterNoFile()
@@ -117,6 +124,111 @@ void TestPrinterService::cancelledSetUpKeepsTheChoice()
     QVERIFY(!service.setup(nullptr)); // nothing queued: the user cancelled
     QCOMPARE(service.printerName(), QStringLiteral("a.pdf"));
     QCOMPARE(service.printer().outputFormat(), QPrinter::PdfFormat);
+}
+
+// A failed start must not leave the shared printer refusing the next set-up.
+void TestPrinterService::failedPrintLeavesThePrinterUsable()
+{
+    if (!PrinterService::defaultPrinterName().isEmpty())
+        QSKIP("this machine has a default printer");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("next.pdf"));
+    ScopedRecordingDialogs dialogs;
+    PrinterService service;
+    PageStore pages;
+    recordTwoPages(pages, PageStore::Portrait);
+    QVERIFY_THROWS_EXCEPTION(IoError, service.print(pages, 1, 2));
+    dialogs->printerChoices << RecordingDialogService::PrinterChoice{QString(), pdf};
+    QVERIFY(service.setup(nullptr));
+    QCOMPARE(service.printerName(), QStringLiteral("next.pdf"));
+    service.print(pages, 1, 2);
+    QCOMPARE(pdfPages(readBytes(pdf)), 2);
+}
+
+namespace {
+
+// Lowers the process's file size limit for its lifetime; a write past it then fails with EFBIG
+// instead of ending the process with SIGXFSZ.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+};
+
+// Pages full of distinct text, so the PDF grows well past a few kilobytes.
+void recordManyPages(PageStore &store, int total)
+{
+    store.BeginDoc();
+    for (int p = 1; p <= total; ++p) {
+        if (p > 1)
+            store.NewPage();
+        for (int row = 0; row < 40; ++row)
+            store.Canvas().TextOut(1000, 2000 + 600 * row, QStringLiteral("재고 %1-%2 상품 이름").arg(p).arg(row));
+    }
+    store.EndDoc();
+}
+
+} // namespace
+
+void TestPrinterService::unwritablePdf_data()
+{
+    QTest::addColumn<QString>("file"); // "" for a file in a temporary folder
+    QTest::addColumn<bool>("limitSize");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("full device") << QStringLiteral("/dev/full") << false << QStringLiteral("No space left on device");
+    QTest::newRow("file size limit") << QString() << true << QStringLiteral("File too large");
+}
+
+// A PDF that cannot be written whole is an error naming the file and the cause; a file already
+// under the chosen name stays as it was, and the device stays a device.
+void TestPrinterService::unwritablePdf()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, limitSize);
+    QFETCH(QString, cause);
+    QTemporaryDir dir;
+    if (file.isEmpty()) {
+        file = dir.filePath(QStringLiteral("stock.pdf"));
+        writeBytes(file, "earlier printout");
+    }
+    ScopedRecordingDialogs dialogs;
+    dialogs->printerChoices << RecordingDialogService::PrinterChoice{QString(), file};
+    PrinterService service;
+    QVERIFY(service.setup(nullptr));
+    PageStore pages;
+    recordManyPages(pages, 60);
+    try {
+        std::optional<FileSizeLimit> limit;
+        if (limitSize)
+            limit.emplace(16 * 1024);
+        service.print(pages, 1, 60);
+        QFAIL("an unwritten PDF passed as printed");
+    } catch (const IoError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Cannot print to \"%1\": %2.").arg(file, cause));
+    }
+    if (file.startsWith(QLatin1String("/dev/")))
+        QVERIFY(!QFileInfo(file).isFile());
+    else
+        QCOMPARE(readBytes(file), QByteArray("earlier printout"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), file.startsWith(QLatin1String("/dev/")) ? 0 : 1);
 }
 
 QTEST_MAIN(TestPrinterService)
