@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DialogService.h"
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -44,6 +45,9 @@ void reportStartUpFailure(int &argc, char **argv, const QString &text)
 
 int main(int argc, char **argv)
 {
+    // Past a file-size limit a write fails with EFBIG and the writer reports it, instead of the
+    // program being killed with a half-written file.
+    std::signal(SIGXFSZ, SIG_IGN);
     useHomeFromEnvironment();
 
     StartUp startUp;
