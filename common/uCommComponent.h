@@ -2,9 +2,9 @@
 
 #include "common/uCommColor.h"
 #include "common/uCommDefines.h"
+#include "platform/core/Currency.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/ImeMode.h"
-#include "platform/db/Currency.h"
 #include "platform/db/Field.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/uCommIniFile.h"
-#include "platform/db/Currency.h"
+#include "platform/core/Currency.h"
 
 #include <QObject>
 #include <QPointer>
