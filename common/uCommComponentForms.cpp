@@ -283,7 +283,7 @@ void applyCaption(QWidget *form, const TCommComponent::CaptionChange &change, in
 
 // The kinds of property a copy takes: integers up to 32 bits, Booleans, enumerations and flags,
 // characters, floating point, text, object references, and the colour, palette, font and
-// geometry values the original kept as ordinal properties.
+// geometry values a form stores as plain properties.
 bool isCopiedType(const QMetaProperty &property)
 {
     if (property.isEnumType())
@@ -314,8 +314,8 @@ bool isCopiedType(const QMetaProperty &property)
     }
 }
 
-// A widget's own visibility and enabled state, as the original's Visible and Enabled are: not
-// what its parents make of them (a control on a hidden form is not visible, yet stays shown).
+// A widget's own visibility and enabled state, as it was set: not what its parents make of them
+// (a control on a hidden form is not visible, yet stays shown).
 QVariant ownValue(const QObject *object, const QMetaProperty &property)
 {
     if (const auto *widget = qobject_cast<const QWidget *>(object)) {
