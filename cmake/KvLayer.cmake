@@ -1,7 +1,8 @@
 # One static library per layer folder, built from every source the folder holds, so adding a
 # unit needs no edit here.
+# PCH names the precompiled headers (cmake/KvPch.cmake) of the layer's units.
 function(kv_layer_library target)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;PCH" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
@@ -13,6 +14,9 @@ function(kv_layer_library target)
     add_library(${target} STATIC ${all})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+    if(ARG_PCH)
+      target_precompile_headers(${target} PRIVATE ${ARG_PCH})
+    endif()
   else()
     # A layer with no units yet still takes part in the link chain.
     add_library(${target} INTERFACE)
@@ -22,17 +26,33 @@ function(kv_layer_library target)
 endfunction()
 
 # One test executable per tst_*.cpp in the calling folder. Every test gets its own Firebird lock
-# folder (embedded access needs one) and runs on the offscreen platform.
+# folder (embedded access needs one) and runs on the offscreen platform. The folder's tests share
+# one precompiled header (PCH, default: the widget tests' list): Qt Test defines the folder's
+# paths for each test, so tests of different folders cannot share one.
 function(kv_test_folder)
-  cmake_parse_arguments(ARG "" "SUPPORT" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SUPPORT" "LIBS;PCH" ${ARGN})
   if(NOT ARG_SUPPORT)
     set(ARG_SUPPORT kv_testsupport)
   endif()
+  if(NOT ARG_PCH)
+    set(ARG_PCH ${KV_PCH_TEST_WIDGETS})
+  endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  set(pch_owner "")
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ARG_SUPPORT} Qt6::Test)
+    if(pch_owner)
+      target_precompile_headers(${name} REUSE_FROM ${pch_owner})
+    else()
+      target_precompile_headers(${name} PRIVATE ${ARG_PCH})
+      set(pch_owner ${name})
+    endif()
+    # A test includes its own .moc, so the generated moc unit is empty: loading the precompiled
+    # header would be its whole cost.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     set(lock ${CMAKE_BINARY_DIR}/fblock/${name})
     file(MAKE_DIRECTORY ${lock})
     add_test(NAME ${name} COMMAND ${name})
