@@ -1,8 +1,7 @@
 # One static library per layer folder, built from every source the folder holds, so adding a
 # unit needs no edit here.
-# PCH names the precompiled headers (cmake/KvPch.cmake) of the layer's units.
 function(kv_layer_library target)
-  cmake_parse_arguments(ARG "" "" "LIBS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
@@ -14,9 +13,6 @@ function(kv_layer_library target)
     add_library(${target} STATIC ${all})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
-    if(ARG_PCH)
-      target_precompile_headers(${target} PRIVATE ${ARG_PCH})
-    endif()
   else()
     # A layer with no units yet still takes part in the link chain.
     add_library(${target} INTERFACE)
@@ -26,16 +22,13 @@ function(kv_layer_library target)
 endfunction()
 
 # One test executable per tst_*.cpp in the calling folder. Every test gets its own Firebird lock
-# folder (embedded access needs one) and runs on the offscreen platform. The folder's tests share
-# one precompiled header (PCH, default: the widget tests' list): Qt Test defines the folder's
-# paths for each test, so tests of different folders cannot share one.
+# folder (embedded access needs one) and runs on the offscreen platform. With PCH the folder's
+# tests share one precompiled header: Qt Test defines the folder's paths for each test, so tests
+# of different folders cannot share one.
 function(kv_test_folder)
   cmake_parse_arguments(ARG "" "SUPPORT" "LIBS;PCH" ${ARGN})
   if(NOT ARG_SUPPORT)
     set(ARG_SUPPORT kv_testsupport)
-  endif()
-  if(NOT ARG_PCH)
-    set(ARG_PCH ${KV_PCH_TEST_WIDGETS})
   endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   set(pch_owner "")
@@ -43,9 +36,9 @@ function(kv_test_folder)
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ARG_SUPPORT} Qt6::Test)
-    if(pch_owner)
+    if(ARG_PCH AND pch_owner)
       target_precompile_headers(${name} REUSE_FROM ${pch_owner})
-    else()
+    elseif(ARG_PCH)
       target_precompile_headers(${name} PRIVATE ${ARG_PCH})
       set(pch_owner ${name})
     endif()
