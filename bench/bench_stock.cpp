@@ -53,10 +53,10 @@
 #include "platform/db/MemTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DbGrid.h"
-#include "platform/ui/DialogService.h"
 #include "platform/ui/PageStore.h"
 #include "platform/ui/PageView.h"
 #include "platform/ui/PrinterService.h"
+#include "tests/support/RecordingDialogService.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>

@@ -22,17 +22,30 @@ function(kv_layer_library target)
 endfunction()
 
 # One test executable per tst_*.cpp in the calling folder. Every test gets its own Firebird lock
-# folder (embedded access needs one) and runs on the offscreen platform.
+# folder (embedded access needs one) and runs on the offscreen platform. With PCH the folder's
+# tests share one precompiled header: Qt Test defines the folder's paths for each test, so tests
+# of different folders cannot share one.
 function(kv_test_folder)
-  cmake_parse_arguments(ARG "" "SUPPORT" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SUPPORT" "LIBS;PCH" ${ARGN})
   if(NOT ARG_SUPPORT)
     set(ARG_SUPPORT kv_testsupport)
   endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  set(pch_owner "")
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ARG_SUPPORT} Qt6::Test)
+    if(ARG_PCH AND pch_owner)
+      target_precompile_headers(${name} REUSE_FROM ${pch_owner})
+    elseif(ARG_PCH)
+      target_precompile_headers(${name} PRIVATE ${ARG_PCH})
+      set(pch_owner ${name})
+    endif()
+    # A test includes its own .moc, so the generated moc unit is empty: loading the precompiled
+    # header would be its whole cost.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     set(lock ${CMAKE_BINARY_DIR}/fblock/${name})
     file(MAKE_DIRECTORY ${lock})
     add_test(NAME ${name} COMMAND ${name})

@@ -18,8 +18,8 @@ int sign(int value)
     return (value > 0) - (value < 0);
 }
 
-// A line from a towards b without b itself, as the original's line drawing leaves the end
-// point out. Lines here are level, upright or at 45 degrees.
+// A line from a towards b without b itself, as Windows' LineTo leaves the end point out, so
+// joined segments never draw a pixel twice. Lines here are level, upright or at 45 degrees.
 void lineWithoutEnd(QPainter &painter, QPoint a, QPoint b)
 {
     if (a == b)

@@ -2,9 +2,9 @@
 
 #include "common/uCommColor.h"
 #include "common/uCommDefines.h"
+#include "platform/core/Currency.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/ImeMode.h"
-#include "platform/db/Currency.h"
 #include "platform/db/Field.h"
 
 #include <QList>
@@ -50,7 +50,7 @@ struct DbGridCell;
 enum TFontStyle : unsigned { fsBold = 1u << 0, fsItalic = 1u << 1, fsUnderline = 1u << 2, fsStrikeOut = 1u << 3 };
 using TFontStyles = unsigned;
 
-// A form's border style, as forms of the original kept it (see HideCaption).
+// A form's border style, kept as a value beside the window flags (see HideCaption).
 enum TFormBorderStyle : std::uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 
 // A stateless toolbox for form controls: sets or reads one value of a control, fills it, or
@@ -275,8 +275,8 @@ public:
     int AddFindByComboBox(TCommComboBoxEx *cboBoxEx, const QString &sDefaultKey, const QString &sDefaultValue);
 
     // ---- Hangul input and check-box pictures ----
-    // The keys (virtual-key codes) the original pressed to split the compound final consonant
-    // before the caret into its two consonants; none when there is no such consonant.
+    // The keys (virtual-key codes) that split the compound final consonant before the caret
+    // into its two consonants; none when there is no such consonant.
     static QList<int> SplitBokZaUmKeys(const QString &text, int caret);
     // For an edit's textChanged: the compound consonant before the caret becomes its two single
     // consonants, caret after them, the edit focused. A call while one runs returns at once.

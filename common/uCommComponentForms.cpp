@@ -314,8 +314,8 @@ bool isCopiedType(const QMetaProperty &property)
     }
 }
 
-// A widget's own visibility and enabled state, as the original's Visible and Enabled are: not
-// what its parents make of them (a control on a hidden form is not visible, yet stays shown).
+// A widget's own visibility and enabled state, as it was set: not what its parents make of them
+// (a control on a hidden form is not visible, yet stays shown).
 QVariant ownValue(const QObject *object, const QMetaProperty &property)
 {
     if (const auto *widget = qobject_cast<const QWidget *>(object)) {

@@ -2,8 +2,8 @@
 
 class QObject;
 
-// The kinds of control the library handles, one per class family (twins of the original's
-// component packs share one kind).
+// The kinds of control the library handles, one per class family (controls that keep their
+// value the same way share one kind).
 enum class TCommControlKind {
     Unknown,
     GradRoundBtn,     // TGradRoundBtn

@@ -65,7 +65,7 @@ void setCaption(QObject *ctrl, const QString &text)
     silently(widget, [&] { widget->setText(text); });
 }
 
-// A stored number: its sign, digits and "." only (as the original kept them), read with "."
+// A stored number: its sign, digits and "." only (other characters are dropped), read with "."
 // whatever the decimal separator setting, as FloatText and CurrencyText write it; 0 otherwise.
 double storedNumber(const QString &v)
 {
@@ -110,14 +110,14 @@ void readCurrency(QObject *ctrl, const QString &v, TCommKeyControlOptions)
 
 void readPicker(QObject *ctrl, const QString &v, TCommKeyControlOptions)
 {
-    // A plain picker cannot show the value 0 (the original raised there, and Read stopped at
-    // this key on every run): it keeps its value.
+    // A plain picker cannot show the value 0: it keeps its value, and the keys after this one
+    // are still read.
     const TDateTime value = YYYYMMDDhhnnssToDateTimeDef(v, 0);
     if (value != 0)
         CommComponent->SetDateTimePicker(as<DateTimePicker>(ctrl), value);
 }
 
-// In the original's order of class tests; twins of the component packs share one row.
+// One row per kind of control; controls that keep their value the same way share one row.
 const ReadRow kReadTable[] = {
     // 1-2 edits
     {K::Edit,

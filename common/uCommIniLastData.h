@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/uCommIniFile.h"
-#include "platform/db/Currency.h"
+#include "platform/core/Currency.h"
 
 #include <QObject>
 #include <QPointer>
@@ -30,8 +30,8 @@ struct RCommKeyControl
 // values into the controls, Write takes them back. Key i of the section belongs to entry i of
 // the control list; keys are named after the controls' objectName (upper-cased A to Z when
 // stored) and registered with the caller's default, which also replaces a stored empty value.
-// How a value travels depends on the control's kind (kindOf): thirty control classes of the
-// original, mapped onto Qt's and our own widgets. Values go into the controls silently.
+// How a value travels depends on the control's kind (kindOf): thirty kinds of control, Qt's
+// and our own widgets. Values go into the controls silently.
 //
 // Numbers are stored locale-free, "." and never an exponent ("100000", "12.3456"), and read
 // back the same way whatever the decimal separator setting.

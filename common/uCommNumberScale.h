@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/uCommDefines.h"
-#include "platform/db/Currency.h"
+#include "platform/core/Currency.h"
 
 #include <QString>
 #include <array>

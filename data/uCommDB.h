@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/uCommDefines.h"
+#include "platform/core/Currency.h"
 #include "platform/core/DateTime.h"
-#include "platform/db/Currency.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/FieldType.h"
 

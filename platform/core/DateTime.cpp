@@ -145,7 +145,8 @@ private:
 
     void append(const QString &fmt)
     {
-        // Composite patterns expand at most one level deep, as the original formatter does.
+        // Composite patterns expand at most one level deep, as in Delphi: a composite inside a
+        // composite adds nothing, so a format setting that names itself cannot expand forever.
         if (fmt.isEmpty() || level_ >= 2)
             return;
         ++level_;

@@ -98,8 +98,8 @@ public:
     void addObserver(DataSetObserver *observer);
     void removeObserver(DataSetObserver *observer);
 
-    // Handlers run after every cursor move that changes the current row (also while controls
-    // are disabled, as the original's AfterScroll event did). Returns an id for removal.
+    // Handlers run after every cursor move that changes the current row, also while controls
+    // are disabled: what follows the row (a detail list) must stay right. Returns an id for removal.
     int addAfterScrollHandler(std::function<void(DataSet &)> handler);
     void removeAfterScrollHandler(int id);
 

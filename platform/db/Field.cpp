@@ -56,7 +56,7 @@ QString dateTimeText(const QVariant &v)
     default: {
         const QDateTime dt = v.toDateTime();
         const TDateTime t = fromQDateTime(dt);
-        // Midnight shows as the date alone, as the original's DateTimeToStr did.
+        // Midnight shows as the date alone (Delphi's DateTimeToStr), so date-only columns read as dates.
         if (dt.time() == QTime(0, 0))
             return FormatDateTime(QStringLiteral("yyyy/mm/dd"), t);
         return FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss"), t);
@@ -133,7 +133,7 @@ std::int64_t Field::integerOf(const QVariant &v, std::int64_t low, std::int64_t 
         const double d = v.toDouble();
         if (std::isnan(d))
             throw DbError::misuse(QStringLiteral("'%1' is not a valid integer value").arg(FloatToStr(d)));
-        // Halves go to the even neighbour (the default rounding mode), as the original's Round.
+        // Halves go to the even neighbour (the default rounding mode, Delphi's Round): no bias in sums.
         const double r = std::nearbyint(d);
         if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
             throw rangeError(FloatToStr(d));

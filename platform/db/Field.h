@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/core/Currency.h"
 #include "platform/core/DateTime.h"
-#include "platform/db/Currency.h"
 #include "platform/db/FieldType.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #pragma once
 
-// The data types a dataset field can have. Names and order follow the original platform, so
-// stored type numbers and switch tables written for it keep their meaning.
+// The data types a dataset field can have. Names and order are Delphi's TFieldType, so type
+// numbers stored by the library's other programs and tables indexed by type keep their meaning.
 enum FieldType {
     ftUnknown,
     ftString,

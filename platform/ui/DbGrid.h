@@ -44,7 +44,7 @@ struct DbGridCellLook
 // A grid on a dataset. Its column list is the truth: titles, widths, visibility and
 // alignment shown follow it (a user's resize of a column updates it). The view's current row
 // and the dataset's record number follow each other. Rows and titles have fixed heights, so a
-// reset of 100,000 rows costs no measuring. Hooks replace the original's event handlers: a
+// reset of 100,000 rows costs no measuring. Each event has one hook, settable at any time: a
 // caller keeps the previous one and calls it first to chain. A key a hook consumes (sets to
 // 0) is accepted, so a parent dialog never sees it.
 class DbGrid : public QTableView

@@ -30,21 +30,3 @@ bool QtDesktopOpener::openFile(const QString &path)
     // read by a shell.
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
-
-bool RecordingDesktopOpener::openFile(const QString &path)
-{
-    opened.append(path);
-    return answer;
-}
-
-ScopedRecordingOpener::ScopedRecordingOpener()
-{
-    auto recorder = std::make_unique<RecordingDesktopOpener>();
-    recorder_ = recorder.get();
-    previous_ = DesktopOpener::install(std::move(recorder));
-}
-
-ScopedRecordingOpener::~ScopedRecordingOpener()
-{
-    DesktopOpener::install(std::move(previous_));
-}

@@ -24,7 +24,7 @@ QStringList events;
 
 struct Global
 {
-    explicit Global(QString name) : name(std::move(name)) { events.append("make " + this->name); }
+    explicit Global(QString globalName) : name(std::move(globalName)) { events.append("make " + name); }
     ~Global() { events.append("free " + name); }
     QString name;
 };

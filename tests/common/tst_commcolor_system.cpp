@@ -3,7 +3,11 @@
 #include "platform/core/Exception.h"
 #include "platform/ui/Application.h"
 
-#include <QtTest>
+#include <QColor>
+#include <QDate>
+#include <QTest>
+#include <QTime>
+#include <QVariant>
 
 #include <QDateTime>
 #include <QFile>

@@ -10,7 +10,21 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFiles.h"
 
-#include <QtTest>
+#include <QByteArray>
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QList>
+#include <QPalette>
+#include <QPixmap>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QStringList>
+#include <QStyle>
+#include <QTest>
+#include <QVariant>
+#include <QWidget>
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -7,13 +7,14 @@
 #include "platform/core/SecretDefaults.h"
 #include "platform/core/SecretSettings.h"
 #include "platform/core/StartUp.h"
-#include "platform/ui/DialogService.h"
+#include "tests/support/RecordingDialogService.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

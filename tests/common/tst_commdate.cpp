@@ -1,6 +1,7 @@
 #include "common/uCommDate.h"
 
-#include <QtTest>
+#include <QList>
+#include <QTest>
 
 #include <ctime>
 

@@ -1,6 +1,6 @@
 #include "common/uCommFormCommon.h"
 #include "platform/core/Exception.h"
-#include "platform/ui/DialogService.h"
+#include "tests/support/RecordingDialogService.h"
 
 #include <QCursor>
 #include <QDialog>

@@ -6,9 +6,16 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFiles.h"
 
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QtTest>
+#include <QFileInfo>
+#include <QList>
+#include <QStringList>
+#include <QTest>
+#include <QTime>
 
 #include <functional>
 

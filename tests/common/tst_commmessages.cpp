@@ -5,7 +5,11 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
-#include <QtTest>
+#include <QByteArray>
+#include <QMetaType>
+#include <QStringList>
+#include <QTest>
+#include <QVariant>
 
 #include <QTemporaryDir>
 

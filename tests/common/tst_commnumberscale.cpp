@@ -4,7 +4,8 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFiles.h"
 
-#include <QtTest>
+#include <QStringList>
+#include <QTest>
 
 #include <limits>
 

@@ -6,7 +6,10 @@
 #include "tests/support/TestCodePage.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QtTest>
+#include <QList>
+#include <QLocale>
+#include <QStringList>
+#include <QTest>
 
 namespace {
 

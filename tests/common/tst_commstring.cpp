@@ -1,7 +1,8 @@
 #include "common/uCommString.h"
 #include "platform/core/FormatSettings.h"
 
-#include <QtTest>
+#include <QStringList>
+#include <QTest>
 
 #include <climits>
 

@@ -3,7 +3,9 @@
 #include "platform/core/Exception.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QtTest>
+#include <QList>
+#include <QStringList>
+#include <QTest>
 
 #include <QFile>
 #include <climits>

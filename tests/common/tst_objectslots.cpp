@@ -11,7 +11,7 @@ namespace {
 // Records the order in which stored objects are freed.
 struct Tracked
 {
-    Tracked(QList<int> *log, int id) : log(log), id(id) {}
+    Tracked(QList<int> *freed, int number) : log(freed), id(number) {}
     ~Tracked() { log->append(id); }
     QList<int> *log;
     int id;

@@ -141,8 +141,8 @@ void TestCommDBImages::imageStreamShowsPicture_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QSize>("size");
-    // The PNG (about 90 bytes) and the GIF (35) are far below the 512 header bytes the original
-    // read: small pictures are tested on the bytes they have.
+    // The PNG (about 90 bytes) and the GIF (35) are far below the 512 header bytes the sniffer
+    // reads: small pictures are tested on the bytes they have.
     QTest::newRow("PNG 1x1") << encoded(filled(1, 1, Qt::red), "PNG") << "PNG" << QSize(1, 1);
     QTest::newRow("GIF 1x1") << tinyGif() << "GIF" << QSize(1, 1);
     QTest::newRow("JPEG") << encoded(filled(5, 3, Qt::blue), "JPEG") << "JPG" << QSize(5, 3);

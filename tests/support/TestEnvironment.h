@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/core/StartUp.h"
-#include "platform/ui/DesktopOpener.h"
-#include "platform/ui/DialogService.h"
+#include "tests/support/RecordingDesktopOpener.h"
+#include "tests/support/RecordingDialogService.h"
 
 #include <QByteArray>
 #include <QLocale>

@@ -1,6 +1,7 @@
 #include "platform/core/SystemLocale.h"
 
-#include <QtTest>
+#include <QLocale>
+#include <QTest>
 
 class TestSystemLocale : public QObject
 {

@@ -5,7 +5,6 @@
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/DateTimePicker.h"
-#include "platform/ui/DialogService.h"
 #include "platform/ui/DirectoryEdit.h"
 #include "platform/ui/FileNameEdit.h"
 #include "platform/ui/FontComboBox.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/Silently.h"
 #include "platform/ui/Splitter.h"
+#include "tests/support/RecordingDialogService.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>

@@ -1,7 +1,7 @@
 #include "platform/core/Exception.h"
-#include "platform/ui/DialogService.h"
 #include "platform/ui/PageStore.h"
 #include "platform/ui/PrinterService.h"
+#include "tests/support/RecordingDialogService.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>

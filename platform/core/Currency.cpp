@@ -1,4 +1,4 @@
-#include "platform/db/Currency.h"
+#include "platform/core/Currency.h"
 
 #include <cmath>
 

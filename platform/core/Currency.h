@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
-// A fixed-point money value: a 64-bit integer counting ten-thousandths, as the original
-// platform's Currency type. Exact for sums of prices; converts to double only for display.
+// A fixed-point money value: a 64-bit integer counting ten-thousandths, as Delphi's Currency
+// (the stored values assume that scale). Exact for sums of prices; converts to double only for
+// display.
 struct Currency
 {
     static constexpr std::int64_t Scale = 10000;
