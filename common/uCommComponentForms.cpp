@@ -14,6 +14,7 @@
 #include "platform/core/MulDiv.h"
 #include "platform/core/Strings.h"
 #include "platform/core/TextCodec.h"
+#include "platform/core/WholeFileWriter.h"
 #include "platform/db/Field.h"
 #include "platform/ui/CheckListBox.h"
 #include "platform/ui/ColorBox.h"
@@ -49,7 +50,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
@@ -562,8 +562,8 @@ void TCommComponent::TStringsToText(const QStringList &List, const QString &File
     QByteArray bytes;
     for (const QString &line : List)
         bytes += TextCodec::toAnsiLenient(line + QStringLiteral("\r\n"));
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    WholeFileWriter file(FileName);
+    if (!file.open() || file.device()->write(bytes) != bytes.size() || !file.commit())
         throw IoError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
 }
 

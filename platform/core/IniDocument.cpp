@@ -4,10 +4,10 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Strings.h"
 #include "platform/core/TextCodec.h"
+#include "platform/core/WholeFileWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -259,16 +259,9 @@ void IniDocument::save(const QString &path) const
     }
 
     AppPaths::createFolder(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    const auto fail = [&]() {
+    WholeFileWriter file(path);
+    if (!file.open() || file.device()->write(out) != out.size() || !file.commit())
         throw IoError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        fail();
-    if (file.write(out) != out.size())
-        fail();
-    if (!file.commit())
-        fail();
 }
 
 void IniDocument::save() const
