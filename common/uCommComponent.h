@@ -186,8 +186,9 @@ public:
     void EnableFieldSetTextEvent(Field *fld, Field::SetTextHandler event);
 
     // ---- text files (the ANSI code page, lines ending in CR LF) ----
-    // Replaces List with the file's lines, with Wnd's painting off meanwhile. On IoError or
-    // EncodingError List stays as it was.
+    // Replaces List with the file's lines, with Wnd's painting off meanwhile. On IoError (also
+    // "TCommComponent.TextToTStrings: \"<file>\" is not a regular file." for a FIFO, a folder or
+    // a device) or EncodingError List stays as it was.
     void TextToTStrings(QWidget *Wnd, QStringList &List, const QString &FileName);
     // With askIfExist, an existing file is overwritten only when the user confirms. Characters
     // the code page lacks become "?". Raises IoError when the file cannot be written.

@@ -537,8 +537,14 @@ void TCommComponent::EnableFieldSetTextEvent(Field *fld, Field::SetTextHandler e
 void TCommComponent::TextToTStrings(QWidget *Wnd, QStringList &List, const QString &FileName)
 {
     // The whole file is read and decoded before the list changes: a file that cannot be opened
-    // or decoded leaves the caller's list as it was.
-    const LineReadResult read = readTextLines(FileName, TextCodec::ansiCodePage());
+    // or decoded, or is no regular file, leaves the caller's list as it was.
+    LineReadResult read;
+    try {
+        read = readTextLines(FileName, TextCodec::ansiCodePage());
+    } catch (IoError &e) {
+        e.setMessage(QStringLiteral("TCommComponent.TextToTStrings: ") + e.message());
+        throw;
+    }
     if (read.badLine >= 0)
         throw EncodingError(QStringLiteral("Line %1 of \"%2\" is not %3 text.")
                                 .arg(read.badLine + 1)

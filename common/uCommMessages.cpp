@@ -20,10 +20,16 @@ const QString kKorean = QStringLiteral("KOREAN");
 // reallocate per message.
 constexpr int kGrowStep = 1024;
 
-bool isFile(const QString &fileName)
+// The whole file as lines. Whatever exists under the name is opened this way, so a FIFO, a
+// folder or a device is refused by name; a file that cannot be read raises in the class's words.
+LineReadResult readLanguageFile(const QString &fileName, const QString &codePage)
 {
-    const QFileInfo info(fileName);
-    return info.exists() && !info.isDir();
+    try {
+        return readTextLines(fileName, codePage);
+    } catch (IoError &e) {
+        e.setMessage(QStringLiteral("TCommMsg.LoadMessageOrRaise: ") + e.message());
+        throw;
+    }
 }
 
 // A message line starts with a digit and has its first colon at position 2..6 (one to five
@@ -55,7 +61,7 @@ bool parseMessageLine(const QString &rawLine, int &number, QString &text)
 
 int TCommMsg::LoadMessageOrRaise(const QString &sLangFilename, int nLastMsgNo, bool forceReload, bool checkMsgBound)
 {
-    if (!isFile(sLangFilename))
+    if (!QFileInfo::exists(sLangFilename))
         throw Exception(QStringLiteral("TCommMsg.LoadMessageOrRaise: Language file not found. \"") + sLangFilename
                         + QStringLiteral("\"."));
 
@@ -67,7 +73,7 @@ int TCommMsg::LoadMessageOrRaise(const QString &sLangFilename, int nLastMsgNo, b
 
     // Read before touching the table: a file that cannot be read leaves no slot behind.
     const QString codePage = isUTF8File_ ? QStringLiteral("UTF-8") : TextCodec::ansiCodePage();
-    const LineReadResult read = readTextLines(sLangFilename, codePage);
+    const LineReadResult read = readLanguageFile(sLangFilename, codePage);
 
     if (langIdx < 0) {
         aMsgOfLangArray_.append(TCommStringArray());
@@ -114,8 +120,8 @@ int TCommMsg::LoadMessageOrRaise(const QString &sLangFilename, int nLastMsgNo, b
 
     // The local file only overrides what the main file's numbering covers; it never renames.
     const QString localFilename = sLangFilename + QStringLiteral(".local");
-    if (isFile(localFilename)) {
-        const LineReadResult local = readTextLines(localFilename, codePage);
+    if (QFileInfo::exists(localFilename)) {
+        const LineReadResult local = readLanguageFile(localFilename, codePage);
         for (const QString &line : local.lines) {
             int number = 0;
             QString text;

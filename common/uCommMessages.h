@@ -28,8 +28,10 @@ public:
     // returns the language index. Without `forceReload` a language already loaded is not read
     // again. With `checkMsgBound` and `nLastMsgNo` >= 1, a highest number other than `nLastMsgNo`
     // is reported in a box that closes itself; the load still succeeds.
-    // Raises Exception when the file is missing, IoError when it cannot be read (no slot is
-    // made) and EncodingError for a line that does not decode (the slot keeps what was read).
+    // Raises Exception when the file is missing, IoError when it cannot be read or is no regular
+    // file ("TCommMsg.LoadMessageOrRaise: \"<file>\" is not a regular file."; no slot is made,
+    // or for the local file the main file's messages stay) and EncodingError for a line that
+    // does not decode (the slot keeps what was read).
     int LoadMessageOrRaise(const QString &sLangFilename, int nLastMsgNo, bool forceReload, bool checkMsgBound);
 
     bool IsValidLangIdx(int nLangIdx) const;

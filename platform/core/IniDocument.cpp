@@ -2,6 +2,7 @@
 
 #include "platform/core/AppPaths.h"
 #include "platform/core/Exception.h"
+#include "platform/core/RegularFileReader.h"
 #include "platform/core/Strings.h"
 #include "platform/core/TextCodec.h"
 #include "platform/core/WholeFileWriter.h"
@@ -211,13 +212,7 @@ void IniDocument::load(const QString &path, Encoding encoding)
         loadFailed_ = false;
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw IoError(file.errorString());
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw IoError(file.errorString());
-    file.close();
+    QByteArray data = RegularFileReader::readAll(path);
 
     const QByteArray bom = byteOrderMark(encoding);
     if (!bom.isEmpty() && data.startsWith(bom))

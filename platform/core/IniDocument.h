@@ -30,9 +30,11 @@ public:
 
     // Reads `path` in `encoding`, replacing the document. A missing file gives an empty
     // document. Only that encoding's own byte-order mark is skipped; lines end at CR LF, LF or
-    // CR. Raises IoError with the system's text when the file cannot be read and EncodingError
-    // ("Invalid UTF-8 text.") when its bytes do not decode: such a file is never taken for an
-    // empty one, and save() refuses until the next successful load() or clear().
+    // CR. Raises IoError with the system's text when the file cannot be read, or
+    // "\"<path>\" is not a regular file." for a FIFO, a folder or a device (RegularFileReader),
+    // and EncodingError ("Invalid UTF-8 text.") when its bytes do not decode: such a file is
+    // never taken for an empty one, and save() refuses until the next successful load() or
+    // clear().
     void load(const QString &path, Encoding encoding = Encoding::Utf8);
 
     // Writes the byte-order mark, then every line followed by CR LF, through QSaveFile so a

@@ -1,9 +1,8 @@
 #include "platform/core/LineReader.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/RegularFileReader.h"
 #include "platform/core/TextCodec.h"
-
-#include <QFile>
 
 namespace {
 
@@ -23,13 +22,7 @@ LineReadResult readTextLines(const QString &path, const QString &codePage)
     if (!isAsciiCompatible(codePage))
         throw EncodingError(QStringLiteral("readTextLines: Code page \"%1\" is not ASCII-compatible.").arg(codePage));
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw IoError(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw IoError(file.errorString());
-    file.close();
+    const QByteArray bytes = RegularFileReader::readAll(path);
 
     LineReadResult result;
     qsizetype pos = 0;

@@ -13,5 +13,6 @@ struct LineReadResult
     int badLine = -1;  // 0-based index of the first line that did not decode, or -1
 };
 
-// Raises IoError (the system's text) when the file cannot be read.
+// Raises IoError (the system's text, or "\"<path>\" is not a regular file." for a FIFO, a folder
+// or a device: RegularFileReader) when the file cannot be read.
 LineReadResult readTextLines(const QString &path, const QString &codePage);

@@ -1,6 +1,7 @@
 #include "platform/ui/PageFile.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/RegularFileReader.h"
 #include "platform/core/WholeFileWriter.h"
 
 #include <QBuffer>
@@ -282,9 +283,12 @@ void PageFile::save(const QString &fileName, int orientation, int total, const s
 
 PageFile::Loaded PageFile::load(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw IoError(loadError(fileName, file.errorString() + QLatin1Char('.')));
+    RegularFileReader reader(fileName);
+    if (!reader.open())
+        throw IoError(loadError(fileName,
+                                reader.refused() ? QStringLiteral("not a regular file.")
+                                                 : reader.errorString() + QLatin1Char('.')));
+    QFile &file = reader.file();
     try {
         Loaded loaded = check(&file);
         loaded.data = readChecked(file, file.size());

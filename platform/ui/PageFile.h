@@ -41,9 +41,9 @@ public:
     // Raises IoError "Cannot save pages to "<file>": <error>." also for pages beyond PageLimits.
     static void save(const QString &fileName, int orientation, int total, const std::function<Page(int)> &page);
     // Reads and checks a whole file. Raises IoError "Cannot load pages from "<file>": " and
-    // "not a saved page file.", "unsupported version <n>.", "the file is too large.",
-    // "the file is damaged.", "not enough memory to hold the pages." or the reason the file
-    // cannot be read.
+    // "not a regular file." (a FIFO, a folder, a device: RegularFileReader), "not a saved page
+    // file.", "unsupported version <n>.", "the file is too large.", "the file is damaged.",
+    // "not enough memory to hold the pages." or the reason the file cannot be read.
     static Loaded load(const QString &fileName);
     // The page at `offset` of a checked file.
     static Page readPage(const QByteArray &data, qint64 offset);

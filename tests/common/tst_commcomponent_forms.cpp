@@ -9,6 +9,7 @@
 #include "tests/support/TestCodePage.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestPlacedFile.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -94,6 +95,8 @@ private slots:
 
     void textFiles_data();
     void textFiles();
+    void textListReadsOnlyARegularFile_data();
+    void textListReadsOnlyARegularFile();
     void overwriteAsks();
 
     void hitTest_data();
@@ -282,6 +285,32 @@ void TestCommComponentForms::textFiles()
     }
     QVERIFY_THROWS_EXCEPTION(IoError, CommComponent->TextToTStrings(&window, lines, path + ".missing"));
     QCOMPARE(lines, before);
+}
+
+void TestCommComponentForms::textListReadsOnlyARegularFile_data()
+{
+    addPlacedKindRows();
+}
+
+// A list file linked elsewhere is read; a FIFO, a folder or a device is refused at once by name
+// and the list keeps what it held.
+void TestCommComponentForms::textListReadsOnlyARegularFile()
+{
+    QFETCH(int, kind);
+    const QString path = env_->baseDir() + QStringLiteral("list.txt");
+    const PlacedFile placed(PlacedKind(kind), path, "linked\r\n");
+    QVERIFY(placed.ok());
+    QWidget window;
+    QStringList lines{QStringLiteral("old")};
+    try {
+        CommComponent->TextToTStrings(&window, lines, path);
+        QCOMPARE(PlacedKind(kind), PlacedKind::LinkToRegular);
+        QCOMPARE(lines, QStringList{QStringLiteral("linked")});
+    } catch (const IoError &e) {
+        QVERIFY2(PlacedKind(kind) != PlacedKind::LinkToRegular, qPrintable(e.message()));
+        QCOMPARE(e.message(), QStringLiteral("TCommComponent.TextToTStrings: \"%1\" is not a regular file.").arg(path));
+        QCOMPARE(lines, QStringList{QStringLiteral("old")});
+    }
 }
 
 void TestCommComponentForms::overwriteAsks()

@@ -5,6 +5,7 @@
 #include "tests/support/TestCodePage.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestPlacedFile.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -18,6 +19,7 @@
 #include <QTime>
 
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -86,6 +88,7 @@ private slots:
     void otherEncodings();
     void errorTexts();
     void fileLevelFailuresAreLoggedShownAndPassedOn();
+    void fifoInPlaceOfTheFileIsRefused();
     void lineBreakInValueIsRefused();
     void readAndWriteSwitches();
     void readIfChanged();
@@ -456,6 +459,34 @@ void TestCommIniFile::fileLevelFailuresAreLoggedShownAndPassedOn()
              QStringLiteral("TCommIniSection.Write(): This section was not loaded. ini file name: ") + ini->Filename());
     QVERIFY(ini->LastWriteTime() > 0);
     QCOMPARE(readBytes(ini->Filename()), kBom + "[A]\r\nK=v\r\n");
+}
+
+// A FIFO under the settings file's name would hold the program in open() for good: it is refused
+// at once, reported as every file failure is, and a later write leaves it as it is.
+void TestCommIniFile::fifoInPlaceOfTheFileIsRefused()
+{
+    auto ini = TCommIniFile::Create();
+    QVERIFY(QDir().mkpath(QFileInfo(ini->Filename()).absolutePath()));
+    const PlacedFile fifo(PlacedKind::Fifo, ini->Filename());
+    QVERIFY(fifo.ok());
+    TCommIniSection *sec = ini->Section(0);
+    sec->setSectionName(QStringLiteral("S"));
+    sec->Key(0, QStringLiteral("A"), QString(), QStringLiteral("1"));
+
+    const QString expected = QStringLiteral(
+        "TCommIniSection.%1(): Cannot create ini file \"%2\".\r\nSystem message: \"%2\" is not a regular file.");
+    QCOMPARE(failureOf([&] { ini->Read(0); }), expected.arg(QStringLiteral("Read"), ini->Filename()));
+    QVERIFY(!sec->loaded());
+    // The text holds a line break, so the whole log is compared at its end.
+    QVERIFY(QString::fromUtf8(env_->readTodayLog())
+                .endsWith(QStringLiteral("|ERROR|") + expected.arg(QStringLiteral("Read"), ini->Filename())
+                          + QStringLiteral("\r\n")));
+    QCOMPARE(env_->dialogs().entries.size(), 1);
+
+    sec->setLoaded(true);
+    QCOMPARE(failureOf([&] { sec->Write(-1); }), expected.arg(QStringLiteral("Write"), ini->Filename()));
+    struct stat st = {};
+    QVERIFY(::stat(QFile::encodeName(ini->Filename()).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
 }
 
 void TestCommIniFile::lineBreakInValueIsRefused()

@@ -4,6 +4,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/TestPlacedFile.h"
 
 #include <QByteArray>
 #include <QMetaType>
@@ -52,6 +53,8 @@ private slots:
     void ansiCodePageUtf8SkipsTheBom();
     void undecodableLineRaisesAndKeepsWhatWasRead();
     void missingFileRaises();
+    void readsOnlyARegularFile_data();
+    void readsOnlyARegularFile();
 
     void countCheck_data();
     void countCheck();
@@ -177,6 +180,55 @@ void TestCommMessages::missingFileRaises()
     // A folder is no language file either.
     QVERIFY_THROWS_EXCEPTION(Exception, msg.LoadMessageOrRaise(dir.path(), 0, false, false));
     QVERIFY(!msg.IsValidLangIdx(0));
+}
+
+void TestCommMessages::readsOnlyARegularFile_data()
+{
+    addPlacedKindRows();
+}
+
+// A language file or its local file that a user linked elsewhere is read; a FIFO, a folder or a
+// device in its place is refused at once by name. A refused main file makes no slot; a refused
+// local file leaves the main file's messages loaded.
+void TestCommMessages::readsOnlyARegularFile()
+{
+    QFETCH(int, kind);
+    const bool regular = PlacedKind(kind) == PlacedKind::LinkToRegular;
+    QTemporaryDir dir;
+    const QString main = dir.filePath(QStringLiteral("KOREAN.txt"));
+    const auto refusal = [](const QString &file) {
+        return QStringLiteral("TCommMsg.LoadMessageOrRaise: \"%1\" is not a regular file.").arg(file);
+    };
+    TCommMsg msg;
+    msg.SetIsUTF8File(true);
+    {
+        const PlacedFile placed(PlacedKind(kind), main, "1:linked\r\n");
+        QVERIFY(placed.ok());
+        try {
+            const int idx = msg.LoadMessageOrRaise(main, 0, false, false);
+            QVERIFY(regular);
+            QCOMPARE(msg.MsgOfLang(idx, 1, kDefault), QStringLiteral("linked"));
+        } catch (const IoError &e) {
+            QVERIFY2(!regular, qPrintable(e.message()));
+            QCOMPARE(e.message(), refusal(main));
+            QVERIFY(!msg.IsValidLangIdx(0));
+        }
+    }
+
+    writeBytes(main, "1:main\r\n2:main two\r\n");
+    const QString local = main + QStringLiteral(".local");
+    const PlacedFile placed(PlacedKind(kind), local, "2:local\r\n");
+    QVERIFY(placed.ok());
+    try {
+        msg.LoadMessageOrRaise(main, 0, true, false);
+        QVERIFY(regular);
+    } catch (const IoError &e) {
+        QVERIFY2(!regular, qPrintable(e.message()));
+        QCOMPARE(e.message(), refusal(local));
+    }
+    const int idx = msg.GetLangIdxOfLanguage(QStringLiteral("KOREAN"));
+    QCOMPARE(msg.MsgOfLang(idx, 1, kDefault), QStringLiteral("main"));
+    QCOMPARE(msg.MsgOfLang(idx, 2, kDefault), regular ? QStringLiteral("local") : QStringLiteral("main two"));
 }
 
 void TestCommMessages::countCheck_data()

@@ -2,6 +2,7 @@
 #include "platform/core/IniDocument.h"
 #include "tests/support/TestCodePage.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestPlacedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,7 +45,8 @@ private slots:
     void unencodableValueIsRefused();
     void undecodableFileFailsAndIsNeverOverwritten_data();
     void undecodableFileFailsAndIsNeverOverwritten();
-    void unreadableFileRaisesSystemText();
+    void readsOnlyARegularFile_data();
+    void readsOnlyARegularFile();
     void missingFileLoadsEmptyAndSaveCreatesFolder();
     void saveFailureText();
 
@@ -452,22 +454,35 @@ void TestIniDocument::undecodableFileFailsAndIsNeverOverwritten()
     ini.save(path(QStringLiteral("other.ini")));
 }
 
-void TestIniDocument::unreadableFileRaisesSystemText()
+void TestIniDocument::readsOnlyARegularFile_data()
 {
-    // A folder where the file should be: root reads any file, so permissions cannot show this.
-    const QString file = path(QStringLiteral("folder.ini"));
-    QVERIFY(QDir().mkdir(file));
-    QFile probe(file);
-    QVERIFY(!probe.open(QIODevice::ReadOnly));
+    addPlacedKindRows();
+}
+
+// Settings a user links elsewhere are read; a FIFO (which would hold the program in open() for
+// good), a folder or a device (read without end) is refused at once by name, and the document
+// cannot be saved over it.
+void TestIniDocument::readsOnlyARegularFile()
+{
+    QFETCH(int, kind);
+    const QString file = path(QStringLiteral("BranchViewer.Ini"));
+    const PlacedFile placed(PlacedKind(kind), file, kBom + "[PREFER]\r\nGOODSCODE=b\r\n");
+    QVERIFY(placed.ok());
 
     IniDocument ini;
+    if (PlacedKind(kind) == PlacedKind::LinkToRegular) {
+        ini.load(file);
+        QCOMPARE(ini.value(QStringLiteral("PREFER"), QStringLiteral("GOODSCODE")), QStringLiteral("b"));
+        return;
+    }
     try {
         ini.load(file);
-        QFAIL("load() read a folder");
+        QFAIL("load() read what is no regular file");
     } catch (const IoError &e) {
-        QCOMPARE(e.className(), QStringLiteral("EInOutError"));
-        QCOMPARE(e.message(), probe.errorString());
+        QCOMPARE(e.message(), QStringLiteral("\"%1\" is not a regular file.").arg(file));
     }
+    QVERIFY(ini.lines().isEmpty());
+    QVERIFY_THROWS_EXCEPTION(Exception, ini.save());
 }
 
 void TestIniDocument::missingFileLoadsEmptyAndSaveCreatesFolder()

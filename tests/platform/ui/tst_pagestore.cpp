@@ -2,6 +2,7 @@
 #include "platform/ui/PageFile.h"
 #include "platform/ui/PageStore.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestPlacedFile.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -145,6 +146,8 @@ private slots:
     void badFiles_data();
     void badFiles();
     void cutShortAndMissing();
+    void loadsOnlyARegularFile_data();
+    void loadsOnlyARegularFile();
     void saveFailure();
     void largeFileIsRefusedByItsHeader_data();
     void largeFileIsRefusedByItsHeader();
@@ -458,6 +461,42 @@ void TestPageStore::cutShortAndMissing()
     const QString missing = dir.filePath(QStringLiteral("missing.prn"));
     QVERIFY_THROWS_EXCEPTION(IoError, store.LoadFromFile(missing));
     QCOMPARE(store.TotalPages(), 3);
+}
+
+void TestPageStore::loadsOnlyARegularFile_data()
+{
+    addPlacedKindRows();
+}
+
+// Saved pages linked elsewhere load; a FIFO, a folder or a device in their place is refused at
+// once by name, before a byte is read, and the pages shown stay.
+void TestPageStore::loadsOnlyARegularFile()
+{
+    QFETCH(int, kind);
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("saved.prn"));
+    const QString file = dir.filePath(QStringLiteral("pages.prn"));
+    PageStore store;
+    recordSample(store);
+    store.SaveToFile(saved);
+    const PlacedFile placed(PlacedKind(kind), file, readBytes(saved));
+    QVERIFY(placed.ok());
+
+    PageStore loaded;
+    const qint64 readBefore = bytesRead();
+    const qint64 memoryBefore = peakMemoryKb();
+    try {
+        loaded.LoadFromFile(file);
+        QCOMPARE(PlacedKind(kind), PlacedKind::LinkToRegular);
+        QCOMPARE(loaded.TotalPages(), 3);
+        QCOMPARE(*loaded.page(2), *store.page(2));
+    } catch (const IoError &e) {
+        QVERIFY2(PlacedKind(kind) != PlacedKind::LinkToRegular, qPrintable(e.message()));
+        QCOMPARE(e.message(), QStringLiteral("Cannot load pages from \"%1\": not a regular file.").arg(file));
+        QVERIFY2(bytesRead() - readBefore < 4096, qPrintable(QString::number(bytesRead() - readBefore)));
+        QVERIFY2(peakMemoryKb() - memoryBefore < 64 * 1024, qPrintable(QString::number(peakMemoryKb() - memoryBefore)));
+        QCOMPARE(loaded.TotalPages(), 0);
+    }
 }
 
 void TestPageStore::saveFailure()
