@@ -16,6 +16,10 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TCommLogger *CommLogger = nullptr;
@@ -71,6 +75,86 @@ QString timeStamp()
     return FormatDateTime(QStringLiteral("yyyymmdd_hhnnss.zzz"), nowDateTime());
 }
 
+// The entry's text; a format that does not fit its arguments leaves it empty.
+QString formatted(const QString &format, const FormatArgs &args)
+{
+    try {
+        return Format(format, args);
+    } catch (const Exception &) {
+        // The entry still marks that something happened; its text is lost.
+    }
+    return QString();
+}
+
+QString notRegular(const QString &where, const QString &fileName)
+{
+    return QStringLiteral("%1: \"%2\" is not a regular file.").arg(where, fileName);
+}
+
+// Writes all of `bytes` to `fd`; false with errno set when the system refuses some.
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Appends `bytes` to the log file; "" when written, else why not, headed by `where`. The file is
+// written only when it is a regular file: a symbolic link planted under its name would send the
+// lines where it points, a FIFO without a reader would hold the program at its first line, and a
+// device or folder is no log. Checked by name for a clear error, then made sure of on the open
+// itself (no link followed, no waiting) since the name can change in between.
+QString appendToLog(const QString &where, const QString &fileName, const QByteArray &bytes)
+{
+    const QByteArray name = QFile::encodeName(fileName);
+    struct stat st = {};
+    if (::lstat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return notRegular(where, fileName);
+    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            return notRegular(where, fileName);
+        return QStringLiteral("%1: Cannot open file \"%2\". %3").arg(where, fileName, qt_error_string(errno));
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return notRegular(where, fileName);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const bool written = writeAll(fd, bytes);
+    const int writeError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed)
+        return QStringLiteral("%1: Cannot write file \"%2\". %3")
+            .arg(where, fileName, qt_error_string(written ? errno : writeError));
+    return QString();
+}
+
+// An entry the log could not take goes to stderr after its cause; never raises.
+void reportLostEntry(const char *cause, ECommLogLevel lvl, const QString &msg) noexcept
+{
+    try {
+        std::fprintf(stderr, "%s\n%s%s\n", cause, qPrintable(levelTag(lvl)), qPrintable(msg));
+    } catch (...) {
+        std::fprintf(stderr, "%s\n", cause);
+    }
+}
+
+// One line in the ANSI code page, ended by CR LF.
+void writeLine(const QString &where, const QString &fileName, const QString &line)
+{
+    const QString error = appendToLog(where, fileName, TextCodec::toAnsiLenient(line + QStringLiteral("\r\n")));
+    if (!error.isEmpty())
+        throw IoError(error);
+}
+
 // A form's outer rectangle as the dialog position refers to it: an MDI child's place inside
 // its area, a window's frame on the screen, any other widget's place on the screen.
 QRect outerRect(const QWidget *w)
@@ -118,19 +202,6 @@ QString TCommLogger::logFileName(const QString &ending) const
     return sLogPath_ + sLogFileBasename_ + u'_' + FormatDateTime(QStringLiteral("yyyymmdd"), nowDateTime()) + ending;
 }
 
-void TCommLogger::writeLine(const QString &fileName, const QString &line)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        throw IoError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    const QByteArray bytes = TextCodec::toAnsiLenient(line + QStringLiteral("\r\n"));
-    const bool written = file.write(bytes) == bytes.size();
-    const QString error = file.errorString();
-    file.close();
-    if (!written)
-        throw IoError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, error));
-}
-
 QString TCommLogger::log(ECommLogLevel lvl, const QString &msg)
 {
     if (lvl < nLogLevel_)
@@ -143,7 +214,7 @@ QString TCommLogger::log(ECommLogLevel lvl, const QString &msg)
     const QString fileName = logFileName(lvl == logDebug ? QStringLiteral(".debug") : QStringLiteral(".log"));
     const QString line = sExecFilename_ + u'|' + QString::number(::getpid()) + u'|' + QString::number(::gettid()) + u'|'
         + timeStamp() + u'|' + levelTag(lvl) + msg;
-    writeLine(fileName, line);
+    writeLine(QStringLiteral("TCommLogger.log()"), fileName, line);
     return msg;
 }
 
@@ -151,18 +222,37 @@ QString TCommLogger::log(ECommLogLevel lvl, const QString &format, const FormatA
 {
     if (lvl < nLogLevel_)
         return QString();
-    QString text;
-    try {
-        text = Format(format, args);
-    } catch (const Exception &) {
-        // The entry still marks that something happened; its text is lost.
-    }
-    return log(lvl, text);
+    return log(lvl, formatted(format, args));
 }
 
 QString TCommLogger::log(const QString &msg)
 {
     return log(logAny, msg);
+}
+
+QString TCommLogger::logWithoutRaising(ECommLogLevel lvl, const QString &msg) noexcept
+{
+    try {
+        return log(lvl, msg);
+    } catch (const std::exception &e) {
+        reportLostEntry(e.what(), lvl, msg);
+    } catch (...) {
+        reportLostEntry("TCommLogger.log(): Unknown exception.", lvl, msg);
+    }
+    return QString();
+}
+
+QString TCommLogger::logWithoutRaising(ECommLogLevel lvl, const QString &format, const FormatArgs &args) noexcept
+{
+    if (lvl < nLogLevel_)
+        return QString();
+    try {
+        return logWithoutRaising(lvl, formatted(format, args));
+    } catch (...) {
+        // Only making the text can fail here (memory).
+        reportLostEntry("TCommLogger.log(): Out of memory.", lvl, format);
+    }
+    return QString();
 }
 
 QString TCommLogger::sqllog(const QString &sql)
@@ -171,7 +261,7 @@ QString TCommLogger::sqllog(const QString &sql)
     if (isLock_)
         guard.lock();
     const QString fileName = logFileName(QStringLiteral(".dmp"));
-    writeLine(fileName, u'[' + timeStamp() + u']' + sql);
+    writeLine(QStringLiteral("TCommLogger.sqllog()"), fileName, u'[' + timeStamp() + u']' + sql);
     return sql;
 }
 

@@ -62,7 +62,9 @@ public:
     void SetContactUs(const QString &contact) { sContactUs_ = contact; }
 
     // Writes one entry and returns `msg`; a filtered entry returns "". The text is written as
-    // given (never read as a format). A file that cannot be written raises IoError.
+    // given (never read as a format). A file that cannot be written raises IoError, and so does
+    // one that is no regular file ("TCommLogger.log(): \"<file>\" is not a regular file."): a
+    // symbolic link is not followed, a FIFO is not waited for, a device or folder not used.
     QString log(ECommLogLevel lvl, const QString &msg);
     // Formats only when the entry passes the level filter. A format that does not fit its
     // arguments writes the entry with an empty text and returns "": logging never fails a caller
@@ -74,6 +76,12 @@ public:
     }
     // An entry of level logAny (no tag).
     QString log(const QString &msg);
+
+    // As log(), for where no exception may leave (the way out of the program, destructors,
+    // start-up, code that reports another failure): an entry that cannot be written goes to
+    // stderr with the cause, and "" is returned.
+    QString logWithoutRaising(ECommLogLevel lvl, const QString &msg) noexcept;
+    QString logWithoutRaising(ECommLogLevel lvl, const QString &format, const FormatArgs &args) noexcept;
 
     // Writes a statement, unchanged and unfiltered, to the day's ".dmp" file; returns `sql`.
     QString sqllog(const QString &sql);
@@ -118,7 +126,6 @@ public:
     static int ConfirmMessage(const QString &Msg, MsgDlgButtons UserButtons, MsgDlgBtn DefaultButton, QWidget *pForm);
 
 private:
-    void writeLine(const QString &fileName, const QString &line);
     QString show(const QString &caption, const QString &text, bool withContact);
     QString GetLevelCaption(ECommLogLevel lvl) const;
     QString logFileName(const QString &ending) const;

@@ -5,6 +5,8 @@
 #include "platform/core/TextCodec.h"
 #include "platform/ui/Application.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestPlacedFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,9 +15,11 @@
 #include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QWidget>
 
+#include <cstdio>
 #include <functional>
 #include <future>
 #include <thread>
@@ -34,6 +38,33 @@ void writeFile(const QString &path, const QByteArray &bytes = QByteArray("x"))
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
+
+// What this process writes to stderr while it lives.
+class CapturedStderr
+{
+public:
+    CapturedStderr() : saved_(::dup(STDERR_FILENO))
+    {
+        QVERIFY(file_.open());
+        std::fflush(stderr);
+        ::dup2(file_.handle(), STDERR_FILENO);
+    }
+    ~CapturedStderr()
+    {
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QString text()
+    {
+        std::fflush(stderr);
+        return QString::fromLocal8Bit(readBytes(file_.fileName()));
+    }
+
+private:
+    QTemporaryFile file_;
+    int saved_;
+};
 
 // A base folder of its own for constructing loggers directly.
 struct BaseFolder
@@ -68,6 +99,8 @@ private slots:
     void warningAndConfirm();
     void setLogPath();
     void unwritableFolderRaisesAndReleasesLock();
+    void refusesWhatIsNoRegularFile_data();
+    void refusesWhatIsNoRegularFile();
     void logFolderAtCreation();
     void createFolderOrLog();
 };
@@ -469,6 +502,58 @@ void TestLogger::unwritableFolderRaisesAndReleasesLock()
     }).detach();
     QVERIFY2(result.wait_for(std::chrono::seconds(10)) == std::future_status::ready, "the lock was kept");
     QVERIFY(result.get());
+
+    // Where no exception may leave, the entry and its cause go to stderr instead.
+    CapturedStderr err;
+    QCOMPARE(CommLogger->logWithoutRaising(logInfo, QStringLiteral("told %s"), {QStringLiteral("there")}), QString());
+    const QString told = err.text();
+    QVERIFY2(told.startsWith(QStringLiteral("TCommLogger.log(): Cannot open file \"%1").arg(folder)), qPrintable(told));
+    QVERIFY2(told.endsWith(QStringLiteral("\nINFO|told there\n")), qPrintable(told));
+}
+
+void TestLogger::refusesWhatIsNoRegularFile_data()
+{
+    addPlacedKindRows();
+}
+
+// Today's log and dump are written only when they are regular files: a symbolic link planted
+// under the name never sends lines where it points, a FIFO does not hold the program at its first
+// line, a folder or device is no log. log() and sqllog() raise naming the file, logWithoutRaising()
+// tells stderr and goes on, and once the name is free the log is written again.
+void TestLogger::refusesWhatIsNoRegularFile()
+{
+    QFETCH(int, kind);
+    TestEnvironment env;
+    const QString day = CommLogger->LogPath() + env.programName() + u'_' + TestEnvironment::today();
+    const auto refusal = [](const QString &method, const QString &file) {
+        return QStringLiteral("TCommLogger.%1(): \"%2\" is not a regular file.").arg(method, file);
+    };
+    {
+        const PlacedFile log(PlacedKind(kind), day + ".log", "elsewhere\r\n");
+        const PlacedFile dump(PlacedKind(kind), day + ".dmp", "elsewhere\r\n");
+        QVERIFY(log.ok() && dump.ok());
+        try {
+            CommLogger->log(logInfo, QStringLiteral("lost"));
+            QFAIL("logged into what is no regular file");
+        } catch (const IoError &e) {
+            QCOMPARE(e.message(), refusal(QStringLiteral("log"), day + ".log"));
+        }
+        try {
+            CommLogger->sqllog(QStringLiteral("DELETE FROM X"));
+            QFAIL("logged into what is no regular file");
+        } catch (const IoError &e) {
+            QCOMPARE(e.message(), refusal(QStringLiteral("sqllog"), day + ".dmp"));
+        }
+        CapturedStderr err;
+        QCOMPARE(CommLogger->logWithoutRaising(logWarn, QStringLiteral("told")), QString());
+        QCOMPARE(err.text(), refusal(QStringLiteral("log"), day + ".log") + QStringLiteral("\nWARN|told\n"));
+        if (PlacedKind(kind) == PlacedKind::LinkToRegular) {
+            QCOMPARE(readBytes(log.target()), QByteArray("elsewhere\r\n"));
+            QCOMPARE(readBytes(dump.target()), QByteArray("elsewhere\r\n"));
+        }
+    }
+    CommLogger->log(logInfo, QStringLiteral("again"));
+    QCOMPARE(env.todayLogLines().size(), 1);
 }
 
 void TestLogger::logFolderAtCreation()
