@@ -88,11 +88,13 @@ int main(int argc, char **argv)
         Application::setMainWindow(nullptr);
     }
 
-    // Ended by a signal: said in the log, and the branch link closed while the logger runs.
+    // Ended by a signal: said in the log, and the branch link closed while the logger runs. Nothing
+    // here may raise (there is no barrier left to catch it): a line the log cannot take goes to
+    // stderr, and the status stays 128 + the signal.
     if (const int signal = Application::terminationSignal()) {
-        CommLogger->log(logInfo, QStringLiteral("Ending on %1.").arg(TerminationSignals::name(signal)));
-        DMT->Disconnect();
         result = 128 + signal;
+        CommLogger->logWithoutRaising(logInfo, QStringLiteral("Ending on %1.").arg(TerminationSignals::name(signal)));
+        DMT->Disconnect();
     }
 
     // The windows go first (they may still log on their way out), then the globals in reverse

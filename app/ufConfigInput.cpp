@@ -376,7 +376,7 @@ void TfConfigInput::btnBranchCheckDBConnClick()
     } catch (const std::exception &e) {
         // The user sees the outcome; the reason goes to the log only.
         const auto *exception = dynamic_cast<const Exception *>(&e);
-        CommLogger->log(logError, exception ? exception->message() : QString::fromLocal8Bit(e.what()));
+        CommLogger->logWithoutRaising(logError, exception ? exception->message() : QString::fromLocal8Bit(e.what()));
         result = QStringLiteral("Fail to connect Database.");
     }
     CommLogger->msg(logInfo, result);

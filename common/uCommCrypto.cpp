@@ -42,13 +42,9 @@ bool parseHexWord(const QString &text, qsizetype from, std::uint16_t &word)
 {
     const QString text =
         QStringLiteral("Invalid secret setting %1/%2.").arg(QLatin1String(kSecretSectionCipher), QLatin1String(key));
-    if (CommLogger) {
-        try {
-            CommLogger->log(logError, text);
-        } catch (...) {
-            // The failure below matters more than a log file that cannot be written.
-        }
-    }
+    // The failure below matters more than a log file that cannot be written.
+    if (CommLogger)
+        CommLogger->logWithoutRaising(logError, text);
     throw Exception(text);
 }
 
@@ -59,11 +55,8 @@ QString cipherSecret(const char *key, const char *defaultValue)
                                      QLatin1String(defaultValue));
     } catch (const Exception &e) {
         // The load failure names the file, never a value.
-        if (CommLogger) {
-            try {
-                CommLogger->log(logError, QStringLiteral("Cannot read the secret settings: ") + e.message());
-            } catch (...) {}
-        }
+        if (CommLogger)
+            CommLogger->logWithoutRaising(logError, QStringLiteral("Cannot read the secret settings: ") + e.message());
         throw;
     }
 }

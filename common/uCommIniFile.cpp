@@ -406,10 +406,8 @@ void TCommIniFile::runReported(const std::function<void()> &work) const
         if (!CommLogger)
             return;
         // The failure being reported goes on to the caller; a log file or box that fails must
-        // not take its place.
-        try {
-            CommLogger->log(logError, text);
-        } catch (...) {}
+        // not take its place (a line the log cannot take goes to stderr).
+        CommLogger->logWithoutRaising(logError, text);
         try {
             CommLogger->msg(logError, text);
         } catch (...) {}

@@ -485,11 +485,11 @@ void TCommIniLastData::Read()
         // file alone.
         loaded_ = false;
         if (CommLogger)
-            CommLogger->log(logWarn, e.message());
+            CommLogger->logWithoutRaising(logWarn, e.message());
     } catch (const std::exception &e) {
         loaded_ = false;
         if (CommLogger)
-            CommLogger->log(logWarn, QString::fromLocal8Bit(e.what()));
+            CommLogger->logWithoutRaising(logWarn, QString::fromLocal8Bit(e.what()));
     }
 }
 

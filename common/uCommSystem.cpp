@@ -18,13 +18,9 @@ void CreateFolderOrLog(const QString &folder)
     // AppPaths::createFolder counts any existing entry as success; a file of that name is no folder.
     if (AppPaths::createFolder(folder) && QFileInfo(folder).isDir())
         return;
-    if (!CommLogger)
-        return;
-    try {
-        CommLogger->log(logError, QStringLiteral("Cannot create new folder [%s]."), {folder});
-    } catch (const Exception &) {
-        // Reporting must not turn a missing folder into a failure of the caller.
-    }
+    // Reporting must not turn a missing folder into a failure of the caller.
+    if (CommLogger)
+        CommLogger->logWithoutRaising(logError, QStringLiteral("Cannot create new folder [%s]."), {folder});
 }
 
 TDateTime FileTimeToDateTimeLocal(std::uint64_t fileTime, TDateTime defaultValue)

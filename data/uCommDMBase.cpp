@@ -28,24 +28,19 @@ constexpr int kDefaultConnectTimeoutMs = 5000;
 const QString kMySqlSessionMode =
     QStringLiteral("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode,''), 'NO_BACKSLASH_ESCAPES')");
 
-// Logging must never replace the failure being reported (and Disconnect never raises).
+// Logging must never replace the failure being reported (and Disconnect never raises): a line
+// the log cannot take goes to stderr.
 void logLine(ECommLogLevel lvl, const QString &text)
 {
-    if (!CommLogger)
-        return;
-    try {
-        CommLogger->log(lvl, text);
-    } catch (const std::exception &) {}
+    if (CommLogger)
+        CommLogger->logWithoutRaising(lvl, text);
 }
 
 // The explicit format form: arguments are inserted as they are, so SQL holding "%" is kept.
 void logFormat(ECommLogLevel lvl, const QString &format, const FormatArgs &args)
 {
-    if (!CommLogger)
-        return;
-    try {
-        CommLogger->log(lvl, format, args);
-    } catch (const std::exception &) {}
+    if (CommLogger)
+        CommLogger->logWithoutRaising(lvl, format, args);
 }
 
 // The driver's coded errors (the two classes that carry a code).

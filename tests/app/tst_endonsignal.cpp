@@ -1,8 +1,10 @@
 #include "tests/support/TestBranchIni.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/TestPlacedFile.h"
 #include "tests/support/TestSockets.h"
 
+#include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -10,7 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <sys/mount.h>
+#include <unistd.h>
 
 // The program ends in order on SIGTERM, SIGINT and SIGHUP, also once the Firebird client (which
 // puts handlers of its own in place on attach) has served a GO. The program runs as a separate
@@ -24,6 +29,8 @@ private slots:
     void initTestCase();
     void endsInOrder_data();
     void endsInOrder();
+    void refusesFifoSettings_data();
+    void refusesFifoSettings();
 
 private:
     QTemporaryDir built_;
@@ -58,6 +65,58 @@ bool writeBranches(const QString &home, const QList<TestBranch> &branches)
         list.append({branch.code, branch.code, branch.dbip, branch.file});
     return QDir().mkpath(home + "/INI") && writeBranchIni(home + "/INI/BranchViewer.Ini", QStringLiteral("m"), list);
 }
+
+// The log folder of the program in `home` made unwritable for its whole run: a small tmpfs
+// mounted there and filled to the last page (mounting needs root), else folders in the places of
+// today's and tomorrow's log files. The tmpfs is unmounted when this goes out of scope.
+class UnwritableLog
+{
+public:
+    explicit UnwritableLog(const QString &home) : folder_(home + "/LOG")
+    {
+        QDir().mkpath(folder_);
+        const QByteArray path = QFile::encodeName(folder_);
+        mounted_ = ::mount("tmpfs", path.constData(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=64k") == 0;
+        if (mounted_) {
+            fill();
+            return;
+        }
+        const QDate today = QDate::currentDate();
+        for (const QDate &day : {today, today.addDays(1)})
+            QDir(folder_).mkdir(QStringLiteral("DrivenViewer_%1.log").arg(day.toString(QStringLiteral("yyyyMMdd"))));
+    }
+    ~UnwritableLog() { unmount(); }
+    UnwritableLog(const UnwritableLog &) = delete;
+    UnwritableLog &operator=(const UnwritableLog &) = delete;
+
+    bool mounted() const { return mounted_; }
+
+    // True once nothing is mounted on the folder any more (checked in the mount table).
+    bool unmount()
+    {
+        if (mounted_ && ::umount2(QFile::encodeName(folder_).constData(), 0) == 0)
+            mounted_ = false;
+        QFile table(QStringLiteral("/proc/self/mountinfo"));
+        if (!table.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray point = ' ' + QFile::encodeName(QFileInfo(folder_).canonicalFilePath()) + ' ';
+        return !mounted_ && !table.readAll().contains(point);
+    }
+
+private:
+    // Whole pages until the filesystem has none left.
+    void fill() const
+    {
+        const int fd = ::open(QFile::encodeName(folder_ + "/filler").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const QByteArray page(4096, 'x');
+        while (fd >= 0 && ::write(fd, page.constData(), size_t(page.size())) == page.size()) {}
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    QString folder_;
+    bool mounted_ = false;
+};
 
 // Everything the program logged (today, and yesterday around midnight).
 QString logText(const QString &home)
@@ -109,18 +168,22 @@ void TestEndOnSignal::endsInOrder_data()
     QTest::addColumn<int>("signal");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("moment");
-    QTest::newRow("SIGTERM after a GO") << SIGTERM << "SIGTERM" << int(AfterGo);
-    QTest::newRow("SIGINT after a GO") << SIGINT << "SIGINT" << int(AfterGo);
-    QTest::newRow("SIGHUP after a GO") << SIGHUP << "SIGHUP" << int(AfterGo);
+    QTest::addColumn<bool>("logFull");
+    QTest::newRow("SIGTERM after a GO") << SIGTERM << "SIGTERM" << int(AfterGo) << false;
+    QTest::newRow("SIGINT after a GO") << SIGINT << "SIGINT" << int(AfterGo) << false;
+    QTest::newRow("SIGHUP after a GO") << SIGHUP << "SIGHUP" << int(AfterGo) << false;
     // The box closes and the next branch is not tried.
-    QTest::newRow("SIGTERM with an error box up") << SIGTERM << "SIGTERM" << int(BoxUp);
+    QTest::newRow("SIGTERM with an error box up") << SIGTERM << "SIGTERM" << int(BoxUp) << false;
     // The statement completes with its row (the client was not shut down under it), then the GO
     // stops before the next branch.
-    QTest::newRow("SIGINT during a statement") << SIGINT << "SIGINT" << int(DuringStatement);
+    QTest::newRow("SIGINT during a statement") << SIGINT << "SIGINT" << int(DuringStatement) << false;
     // Neither the wait for the silent server nor the further tries hold the program up.
-    QTest::newRow("SIGINT while a connect waits") << SIGINT << "SIGINT" << int(DuringConnect);
-    QTest::newRow("SIGTERM while a connect waits") << SIGTERM << "SIGTERM" << int(DuringConnect);
-    QTest::newRow("SIGHUP while a connect waits") << SIGHUP << "SIGHUP" << int(DuringConnect);
+    QTest::newRow("SIGINT while a connect waits") << SIGINT << "SIGINT" << int(DuringConnect) << false;
+    QTest::newRow("SIGTERM while a connect waits") << SIGTERM << "SIGTERM" << int(DuringConnect) << false;
+    QTest::newRow("SIGHUP while a connect waits") << SIGHUP << "SIGHUP" << int(DuringConnect) << false;
+    // No line reaches the log, the last ones included: each goes to stderr with its cause, and
+    // the program still ends in order with 128 + the signal.
+    QTest::newRow("SIGTERM with the log unwritable") << SIGTERM << "SIGTERM" << int(AfterGo) << true;
 }
 
 void TestEndOnSignal::endsInOrder()
@@ -128,8 +191,12 @@ void TestEndOnSignal::endsInOrder()
     QFETCH(int, signal);
     QFETCH(QString, name);
     QFETCH(int, moment);
+    QFETCH(bool, logFull);
     QTemporaryDir home;
     QVERIFY(home.isValid());
+    std::unique_ptr<UnwritableLog> unwritable;
+    if (logFull)
+        unwritable = std::make_unique<UnwritableLog>(home.path());
     const QString seoul = home.filePath("seoul.fdb");
     QVERIFY(QFile::copy(built_.filePath("seoul.fdb"), seoul));
     const QString first = moment == BoxUp ? home.filePath("missing.fdb") : home.filePath("slow.fdb");
@@ -153,11 +220,17 @@ void TestEndOnSignal::endsInOrder()
     program.start(QStringLiteral(KV_DRIVEN_VIEWER), {"-t", "STOCK"});
     QVERIFY(program.waitForStarted());
     QByteArray output;
+    QString errors;
+    // What the program logged: with the log unwritable, the lines it told stderr instead.
+    const auto logged = [&] {
+        errors += QString::fromLocal8Bit(program.readAllStandardError());
+        return logFull ? errors : logText(home.path());
+    };
     // What the program said, for a failure; it is stopped first.
     const auto stopped = [&] {
         program.kill();
         program.waitForFinished();
-        return QByteArray(output + program.readAllStandardError());
+        return QByteArray(output + errors.toLocal8Bit() + program.readAllStandardError());
     };
     const bool ready = waitUntil(program, output, [&] {
         switch (moment) {
@@ -166,15 +239,15 @@ void TestEndOnSignal::endsInOrder()
         case BoxUp:
             return output.contains("box up");
         case DuringConnect:
-            return logText(home.path()).contains(firstTitle + " Try Connect(0).");
+            return logged().contains(firstTitle + " Try Connect(0).");
         default:
-            return logText(home.path()).contains(firstTitle + " Success Connect(0).");
+            return logged().contains(firstTitle + " Success Connect(0).");
         }
     });
     if (!ready)
         QFAIL(stopped().constData());
     // The GO went through the Firebird client.
-    QVERIFY(logText(home.path()).contains(moment == AfterGo ? seoulTitle + " Success Connect(0)." : firstTitle));
+    QVERIFY(logged().contains(moment == AfterGo ? seoulTitle + " Success Connect(0)." : firstTitle));
 
     // Still running (a pid of 0 would signal the whole process group).
     const qint64 pid = program.processId();
@@ -182,7 +255,7 @@ void TestEndOnSignal::endsInOrder()
     if (moment == DuringConnect) {
         // Well inside the first try's wait for an answer (5 s by default).
         QTest::qWait(1000);
-        QVERIFY(!logText(home.path()).contains(firstTitle + " Fail Connect(0)"));
+        QVERIFY(!logged().contains(firstTitle + " Fail Connect(0)"));
     }
     ::kill(static_cast<pid_t>(pid), signal);
     if (moment == DuringStatement) {
@@ -196,15 +269,81 @@ void TestEndOnSignal::endsInOrder()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 128 + signal);
     if (moment == DuringConnect)
-        QVERIFY2(!logText(home.path()).contains(firstTitle + " Try Connect(1)."), "a try started after the signal");
+        QVERIFY2(!logged().contains(firstTitle + " Try Connect(1)."), "a try started after the signal");
 
-    const QString log = logText(home.path());
-    const QString ending = QStringLiteral("|INFO|Ending on %1.\r\n").arg(name);
+    const QString log = logged();
+    const QString ending =
+        (logFull ? QStringLiteral("\nINFO|Ending on %1.\n") : QStringLiteral("|INFO|Ending on %1.\r\n")).arg(name);
     QCOMPARE(log.count(ending), 1);
     // The data module disconnects after the line, while the logger still runs.
-    QVERIFY(log.mid(log.indexOf(ending)).contains(" Success Disconnect.\r\n"));
+    QVERIFY(log.mid(log.indexOf(ending)).contains(logFull ? " Success Disconnect.\n" : " Success Disconnect.\r\n"));
     if (moment != AfterGo)
         QVERIFY2(!log.contains(seoulTitle + " Try Connect"), "the GO went on with the next branch");
+    if (logFull) {
+        const QString cause = unwritable->mounted() ? QStringLiteral("No space left on device")
+                                                    : QStringLiteral("is not a regular file.");
+        QVERIFY2(errors.contains(cause), qPrintable(errors));
+        QVERIFY2(unwritable->unmount(), "the log's tmpfs is still mounted");
+    }
+}
+
+void TestEndOnSignal::refusesFifoSettings_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("starts");
+    // Read when the stock form shows: one box names the file, and the program waits for its user.
+    QTest::newRow("BranchViewer.Ini") << "BranchViewer.Ini" << true;
+    // Read at start-up for the cipher's keys: the program does not start, and says why in its log.
+    QTest::newRow("Secrets.ini") << "Secrets.ini" << false;
+}
+
+// A FIFO made in place of a settings file held the program in open() for good, and SIGTERM did
+// not end it (the call is restarted after the handler). Now the program starts or fails at once
+// with an error naming the file, and a started one ends on SIGTERM.
+void TestEndOnSignal::refusesFifoSettings()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, starts);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QVERIFY(QDir().mkpath(home.filePath("INI")));
+    const QString path = home.filePath("INI/" + file);
+    const PlacedFile fifo(PlacedKind::Fifo, path);
+    QVERIFY(fifo.ok());
+    const QString refusal = QStringLiteral("\"%1\" is not a regular file.").arg(path);
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("BRANCHVIEWER_HOME", home.path());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KV_DRIVEN_VIEWER), {"-t", "STOCK"});
+    QVERIFY(program.waitForStarted());
+    QByteArray output;
+    const auto stopped = [&] {
+        program.kill();
+        program.waitForFinished();
+        return QByteArray(output + program.readAllStandardError());
+    };
+    if (!starts) {
+        if (!program.waitForFinished(30000))
+            QFAIL(QByteArray("still running 30 s after its start\n" + stopped()).constData());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY2(logText(home.path()).contains("|ERROR|Cannot read the secret settings: " + refusal),
+                 qPrintable(logText(home.path())));
+        return;
+    }
+    const QByteArray box = "box up: TCommIniSection.Read(): Cannot create ini file \"" + path.toLocal8Bit()
+        + "\".\r\nSystem message: " + refusal.toLocal8Bit();
+    if (!waitUntil(program, output, [&] { return output.contains(box); }))
+        QFAIL(stopped().constData());
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    if (!program.waitForFinished(5000))
+        QFAIL(QByteArray("still running 5 s after the signal\n" + stopped()).constData());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 128 + SIGTERM);
+    QCOMPARE(output.count("box up"), 1);
 }
 
 QTEST_GUILESS_MAIN(TestEndOnSignal)
