@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the format and the layers, builds the tests with the
-# sanitizers and runs them all.
+# Installs what is missing, checks the format and the layers (and that the layer check can
+# fail), builds the tests with the sanitizers and runs them all.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/check-format.sh"
 /usr/bin/python3 "$root/scripts/check-layers.py"
+/usr/bin/python3 "$root/scripts/check-layers-selftest.py"
 bash "$root/scripts/build.sh" test
 bash "$root/scripts/fuzz.sh" --check
 export QT_QPA_PLATFORM=offscreen
