@@ -22,9 +22,10 @@ function(kv_layer_library target)
 endfunction()
 
 # One test executable per tst_*.cpp in the calling folder. Every test gets its own Firebird lock
-# folder (embedded access needs one) and runs on the offscreen platform. With PCH the folder's
-# tests share one precompiled header: Qt Test defines the folder's paths for each test, so tests
-# of different folders cannot share one.
+# folder (embedded access needs one) and runs on the offscreen platform, with Qt's runtime folder
+# in the build tree (without XDG_RUNTIME_DIR Qt makes one in /tmp and leaves it there). With PCH
+# the folder's tests share one precompiled header: Qt Test defines the folder's paths for each
+# test, so tests of different folders cannot share one.
 function(kv_test_folder)
   cmake_parse_arguments(ARG "" "SUPPORT" "LIBS;PCH" ${ARGN})
   if(NOT ARG_SUPPORT)
@@ -49,9 +50,9 @@ function(kv_test_folder)
     set(lock ${CMAKE_BINARY_DIR}/fblock/${name})
     file(MAKE_DIRECTORY ${lock})
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FIREBIRD_LOCK=${lock};KV_SOURCE_DIR=${PROJECT_SOURCE_DIR};KV_BINARY_DIR=${CMAKE_BINARY_DIR}"
-      TIMEOUT 300)
+    set(environment QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK=${lock} XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/runtime
+                    KV_SOURCE_DIR=${PROJECT_SOURCE_DIR} KV_BINARY_DIR=${CMAKE_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
   endforeach()
 endfunction()
 

@@ -285,11 +285,7 @@ QString cleanSheetName(const QString &name)
     QString cleaned = name;
     for (const auto &[from, to] : kReplacements)
         cleaned.replace(QChar(from), QChar(to));
-    // 30 UTF-16 units, but never half of a surrogate pair: that is no character at all.
-    qsizetype keep = std::min<qsizetype>(cleaned.size(), 30);
-    if (keep < cleaned.size() && cleaned[keep - 1].isHighSurrogate())
-        --keep;
-    return cleaned.left(keep);
+    return cutText(cleaned, 30);
 }
 
 const QString *userTitle(const TCommStringPairArray &titles, const QString &fieldName)

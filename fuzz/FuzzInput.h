@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/TextCodec.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -11,8 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-// Helpers shared by the fuzz targets. The readers under test take file names, so an input is
-// written to a file in one temporary folder per process.
+// The start-up and helpers shared by the fuzz targets. The readers under test take file names,
+// so an input is written to a file in one temporary folder per process.
 
 // The input as bytes, with a selector byte taken off the front (0 for an empty input).
 struct FuzzInput
@@ -65,3 +67,13 @@ inline void removeFuzzFile(const QString &name)
             std::abort();                                                                                              \
         }                                                                                                              \
     } while (false)
+
+// Every target's start-up, before its first input: "ANSI" text is read in the code page of Korean
+// Windows, as the program's users have it, and the temporary folder is made (a target that cannot
+// write its inputs would test nothing). Each target is one source file, so it is defined here.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    TextCodec::setAnsiCodePage(QStringLiteral("CP949"));
+    fuzzFolder();
+    return 0;
+}

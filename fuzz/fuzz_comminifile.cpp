@@ -7,7 +7,6 @@
 #include "common/uCommCrypto.h"
 #include "common/uCommIniFile.h"
 #include "platform/core/Exception.h"
-#include "platform/core/TextCodec.h"
 
 namespace {
 
@@ -50,6 +49,14 @@ QStringList valuesOf(TCommIniFile &ini)
     return values;
 }
 
+// The cipher behind the encrypted keys, made once for the process and kept as long as it runs.
+void makeCipher()
+{
+    TCommCryptoSecrets secrets;
+    TCommCryptoSecrets::ParseKey(QStringLiteral("00112233445566778899AABBCCDDEEFF"), secrets.keys[cKey3]);
+    CommCrypto = new TCommCrypto(secrets);
+}
+
 void readAll(TCommIniFile &ini)
 {
     for (int s = 0; s < ini.SectionCount(); ++s) {
@@ -60,17 +67,10 @@ void readAll(TCommIniFile &ini)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    TextCodec::setAnsiCodePage(QStringLiteral("CP949"));
-    TCommCryptoSecrets secrets;
-    TCommCryptoSecrets::ParseKey(QStringLiteral("00112233445566778899AABBCCDDEEFF"), secrets.keys[cKey3]);
-    CommCrypto = new TCommCrypto(secrets); // lives as long as the process
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    if (!CommCrypto)
+        makeCipher();
     const FuzzInput input(data, size);
     const Encoding encoding = kEncodings[input.selector % 4];
     const QString path = writeFuzzFile(QStringLiteral("Config.ini"), input.rest);

@@ -5,7 +5,6 @@
 
 #include "common/uCommMessages.h"
 #include "platform/core/Exception.h"
-#include "platform/core/TextCodec.h"
 
 namespace {
 
@@ -22,12 +21,6 @@ void writeFiles(const QByteArray &bytes, bool withLocal)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    TextCodec::setAnsiCodePage(QStringLiteral("CP949"));
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

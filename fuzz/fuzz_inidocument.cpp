@@ -5,7 +5,6 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/IniDocument.h"
-#include "platform/core/TextCodec.h"
 
 namespace {
 
@@ -58,12 +57,6 @@ void checkRoundTrip(const IniDocument &doc, Encoding encoding)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    TextCodec::setAnsiCodePage(QStringLiteral("CP949"));
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -14,12 +14,6 @@ const QString kCodePages[] = {QStringLiteral("UTF-8"), QStringLiteral("UTF-16LE"
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    TextCodec::setAnsiCodePage(QStringLiteral("CP949"));
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const FuzzInput input(data, size);

@@ -109,7 +109,8 @@ case "$cmd" in
     port=$(state_value port)
     password=$(state_value password)
     [ -n "$port" ] && [ -f "$dir/security3.fdb" ] || die "no server was started in $dir"
-    alive "$(state_value pid)" && die "the server in $dir is still running"
+    pid=$(state_value pid)
+    alive "$pid" && of_folder "$pid" && die "the server in $dir is still running"
     launch "$port" "$password"
     ;;
   stop)

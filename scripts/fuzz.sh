@@ -32,8 +32,14 @@ export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
 # The readers take file names, so every input is written to a file (and INI saves are synced):
-# a memory-backed temporary folder makes that several times faster than a disk.
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+# a memory-backed temporary folder makes that several times faster than a disk. The targets'
+# folders and the short run's scratch corpora live in one folder removed on exit, also after a
+# crash (a target that aborts cannot remove its own).
+base=${TMPDIR:-/tmp}
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then base=/dev/shm; fi
+work=$(mktemp -d "$base/kv-fuzz-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export TMPDIR=$work
 failed=()
 for entry in "${targets[@]}"; do
   read -r name maxLen runs <<<"$entry"

@@ -9,12 +9,19 @@ alive() { # a zombie (killed, not yet reaped by whoever adopted it) counts as go
   [ -n "$1" ] && kill -0 "$1" 2>/dev/null && ! grep -q ') Z ' "/proc/$1/stat" 2>/dev/null
 }
 
+# Whether process $1 is a server of $dir (named in its command line or environment): the pid in
+# the state file may have gone to another process since (after a reboot, say), which must never
+# be signalled.
+of_folder() {
+  grep -qzF -- "$dir" "/proc/$1/cmdline" "/proc/$1/environ" 2>/dev/null
+}
+
 # Stops the server of the state file: TERM, then KILL when it has not gone after $1 seconds
 # (a server may hang on TERM).
 stop_server_after() {
   local pid
   pid=$(state_value pid)
-  if alive "$pid"; then
+  if alive "$pid" && of_folder "$pid"; then
     kill -TERM "$pid" 2>/dev/null || true
     for _ in $(seq $(($1 * 10))); do alive "$pid" || break; sleep 0.1; done
     if alive "$pid"; then

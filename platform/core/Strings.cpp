@@ -75,3 +75,13 @@ bool hasLineBreak(const QString &text)
 {
     return text.contains(u'\r') || text.contains(u'\n');
 }
+
+QString cutText(const QString &text, qsizetype maxUnits)
+{
+    if (maxUnits >= text.size())
+        return text;
+    if (maxUnits <= 0)
+        return QString();
+    const bool splitsPair = text[maxUnits - 1].isHighSurrogate() && text[maxUnits].isLowSurrogate();
+    return text.left(splitsPair ? maxUnits - 1 : maxUnits);
+}

@@ -19,3 +19,7 @@ QString trimRightText(const QString &text);
 
 // True when the text holds a CR or LF: written into a line-based file it would end the line.
 bool hasLineBreak(const QString &text);
+
+// The text cut to at most `maxUnits` UTF-16 units, one shorter where the cut would split a
+// surrogate pair: half a pair is no character, and UTF-8 writers turn it into U+FFFD.
+QString cutText(const QString &text, qsizetype maxUnits);

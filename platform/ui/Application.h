@@ -26,14 +26,17 @@ public:
     // Runs `work` (none is fine) for an event handler of ours: what it raises is shown here, so it
     // never unwinds through Qt's frames. False when it raised.
     static bool runHandled(const std::function<void()> &work);
-    // Connects `signal` of `sender` to `handler` as QObject::connect does (gone with `context`;
-    // the handler may take the signal's leading arguments), with every call run through
-    // runHandled: Qt's signal code must never be unwound by an exception, and the slots after
-    // this one still run. Every event handler of a form is connected this way.
+    // Connects `signal` of `sender` to `handler` as QObject::connect does (gone with `context`),
+    // with every call run through runHandled: Qt's signal code must never be unwound by an
+    // exception, and the slots after this one still run. Every event handler of a form is
+    // connected this way. `handler` is a lambda (or function object) with one const, non-template
+    // call operator that is not noexcept, taking none or the signal's leading arguments; a
+    // mutable, generic or noexcept lambda or a plain function pointer does not compile.
     template <typename Sender, typename Signal, typename Handler>
     static QMetaObject::Connection connectHandled(const Sender *sender, Signal signal, const QObject *context,
                                                   Handler handler);
-    // The same for a method of `receiver` without arguments (the more specialised overload).
+    // The same for a non-const method of `receiver`'s own class (not one it inherits) that takes
+    // no arguments and returns void (the more specialised overload).
     template <typename Sender, typename Signal, typename Receiver>
     static QMetaObject::Connection connectHandled(const Sender *sender, Signal signal, Receiver *receiver,
                                                   void (Receiver::*method)());

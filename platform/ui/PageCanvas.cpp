@@ -1,6 +1,7 @@
 #include "platform/ui/PageCanvas.h"
 
 #include "platform/core/MulDiv.h"
+#include "platform/core/Strings.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -38,17 +39,6 @@ QPoint bounded(int x, int y)
     return QPoint(std::clamp(x, -kMaxCoordinate, kMaxCoordinate), std::clamp(y, -kMaxCoordinate, kMaxCoordinate));
 }
 
-// A text cut to the bounds, never between the halves of a surrogate pair.
-QString boundedText(const QString &text)
-{
-    if (text.size() <= PageLimits::kMaxTextLength)
-        return text;
-    qsizetype length = PageLimits::kMaxTextLength;
-    if (text[length - 1].isHighSurrogate())
-        --length;
-    return text.left(length);
-}
-
 } // namespace
 
 PageCanvas::PageCanvas(Page &page) : page_(page)
@@ -60,7 +50,7 @@ PageCanvas::PageCanvas(Page &page) : page_(page)
 
 void PageCanvas::setFontName(const QString &text)
 {
-    const QString name = text.left(PageLimits::kMaxFamilyLength);
+    const QString name = cutText(text, PageLimits::kMaxFamilyLength);
     if (name == fontName_)
         return;
     fontName_ = name;
@@ -109,7 +99,7 @@ void PageCanvas::TextOut(int x, int y, const QString &text)
     item.p1 = bounded(topLeft.x(), topLeft.y() + qRound(metrics().ascent()));
     item.family = fontName_;
     item.pixelSize = pixelSize();
-    item.text = boundedText(text);
+    item.text = cutText(text, PageLimits::kMaxTextLength);
     page_.push_back(std::move(item));
 }
 

@@ -3,6 +3,7 @@
 #include "platform/core/FormatSettings.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <limits>
@@ -184,6 +185,13 @@ void TestDateTime::qtConversionsAreNaive()
 {
     // Local wall-clock date and time in, the same out, with no zone arithmetic in between.
     const QByteArray savedTz = qgetenv("TZ");
+    const auto restore = qScopeGuard([&] {
+        if (savedTz.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", savedTz);
+        tzset();
+    });
     qputenv("TZ", "Europe/Berlin");
     tzset();
 
@@ -203,12 +211,6 @@ void TestDateTime::qtConversionsAreNaive()
 
     QCOMPARE(fromQDateTime(QDateTime()), 0.0);
     QVERIFY(!toQDateTime(std::numeric_limits<double>::quiet_NaN()).isValid());
-
-    if (savedTz.isNull())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", savedTz);
-    tzset();
 }
 
 void TestDateTime::nowHasMilliseconds()

@@ -2,6 +2,7 @@
 #include "platform/core/TextCodec.h"
 #include "tests/support/TestCodePage.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 class TestTextCodec : public QObject
@@ -27,14 +28,6 @@ namespace {
 const QByteArray kJeonCheCp949 = QByteArray::fromHex("C0FCC3BC"); // "전체"
 const QByteArray kJeonCheUtf8 = QByteArray::fromHex("ECA084ECB2B4");
 
-void restoreLocale(const QByteArray &saved)
-{
-    if (saved.isNull())
-        qunsetenv("LC_ALL");
-    else
-        qputenv("LC_ALL", saved);
-}
-
 } // namespace
 
 void TestTextCodec::cleanup()
@@ -45,6 +38,12 @@ void TestTextCodec::cleanup()
 void TestTextCodec::defaultIsLocaleCodeSet()
 {
     const QByteArray saved = qgetenv("LC_ALL");
+    const auto restore = qScopeGuard([&] {
+        if (saved.isNull())
+            qunsetenv("LC_ALL");
+        else
+            qputenv("LC_ALL", saved);
+    });
     // The C locale calls its code set ANSI_X3.4-1968; the program still writes UTF-8 then.
     qputenv("LC_ALL", "C");
     TextCodec::setAnsiCodePage(QString());
@@ -58,7 +57,6 @@ void TestTextCodec::defaultIsLocaleCodeSet()
     qputenv("LC_ALL", "xx_NOWHERE.ISO-8859-1");
     TextCodec::setAnsiCodePage(QString());
     QCOMPARE(TextCodec::ansiCodePage(), QStringLiteral("UTF-8"));
-    restoreLocale(saved);
 }
 
 void TestTextCodec::roundTrips_data()

@@ -576,7 +576,8 @@ void TestPageStore::recordedWithinBounds()
     PageStore store;
     store.BeginDoc();
     PageCanvas &c = store.Canvas();
-    c.setFontName(QString(300, u'T'));
+    const QString family(PageLimits::kMaxFamilyLength - 1, u'T');
+    c.setFontName(family + QStringLiteral("\U0001F600"));
     c.setFontSize(points);
     c.TextOut(coordinate, coordinate, QString(textLength - 1, u'가') + QChar(0xD83D) + QChar(0xDE00));
     c.pen().width = penWidth;
@@ -589,6 +590,7 @@ void TestPageStore::recordedWithinBounds()
     for (const PageItem &item : page)
         QVERIFY(PageLimits::withinLimits(item));
     QVERIFY(!page[0].text.back().isHighSurrogate());
+    QCOMPARE(page[0].family, family); // the emoji at the cut goes whole
     store.SaveToFile(file);
     PageStore loaded;
     loaded.LoadFromFile(file);

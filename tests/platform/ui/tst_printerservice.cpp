@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -71,6 +72,8 @@ void TestPrinterService::noPrinterNoFile()
     QTemporaryDir dir;
     const QString before = QDir::currentPath();
     QDir::setCurrent(dir.path());
+    // Back before the folder goes, also when a check fails.
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
     PrinterService service;
     PageStore pages;
     recordTwoPages(pages, PageStore::Portrait);
@@ -83,7 +86,6 @@ void TestPrinterService::noPrinterNoFile()
         QCOMPARE(e.message(), QStringLiteral("Cannot start printing on \"프린터 없음\"."));
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
-    QDir::setCurrent(before);
 }
 
 void TestPrinterService::printToPdf()
