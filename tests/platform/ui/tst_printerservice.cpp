@@ -18,6 +18,8 @@
 #include <limits>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -276,6 +278,8 @@ private slots:
     void failureAfterTheStart();
     void unwritablePdf_data();
     void unwritablePdf();
+    void pdfCutShort_data();
+    void pdfCutShort();
 };
 
 void TestPrinterService::noPrinterNoFile()
@@ -472,6 +476,50 @@ private:
     void (*oldHandler_)(int) = SIG_DFL;
 };
 
+// Runs `work` in a child process whose files cannot grow past `limit` bytes (no limit when 0):
+// a write beyond it fails with EFBIG (SIGXFSZ is ignored), as on a full disk, and the test's
+// own files are not cut. Answers the text the child's work gave.
+QString inLimitedChild(rlim_t limit, const std::function<QString()> &work)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return QStringLiteral("<no pipe>");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        if (limit > 0) {
+            const rlimit r{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &r);
+        }
+        const QByteArray answer = work().toUtf8();
+        const bool sent = ::write(fds[1], answer.constData(), size_t(answer.size())) == answer.size();
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(fds[1]);
+    QByteArray answer;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return QString::fromUtf8(answer);
+}
+
+// The message of what printing `pages` to the PDF file `file` raised, "<no error>" when none.
+QString errorPrintingToPdf(PageStore &pages, const QString &file)
+{
+    PrinterService service;
+    service.printer().setOutputFileName(file);
+    try {
+        service.print(pages, 1, pages.TotalPages());
+    } catch (const Exception &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
 // Pages full of distinct text, so the PDF grows well past a few kilobytes.
 void recordManyPages(PageStore &store, int total)
 {
@@ -528,6 +576,59 @@ void TestPrinterService::unwritablePdf()
     else
         QCOMPARE(readBytes(file), QByteArray("earlier printout"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), file.startsWith(QLatin1String("/dev/")) ? 0 : 1);
+}
+
+void TestPrinterService::pdfCutShort_data()
+{
+    QTest::addColumn<QString>("document"); // "text": two pages of text, "line": one line
+    QTest::addColumn<int>("cut");          // the file size limit: 0 one byte, 1 half the PDF, 2 one byte short
+    QTest::addColumn<int>("raising");      // the page whose recording raises, 0 for none
+    const char *const cuts[] = {"at the first byte", "half-way", "at the last byte"};
+    for (const char *document : {"text", "line"}) {
+        for (int cut = 0; cut < 3; ++cut)
+            QTest::addRow("%s, cut %s", document, cuts[cut]) << QString::fromLatin1(document) << cut << 0;
+    }
+    QTest::newRow("page 2 cannot be recorded") << QStringLiteral("line") << -1 << 2;
+}
+
+// A PDF printed over an earlier file and cut short, by a file size limit (in a child process)
+// or by a page that cannot be recorded, raises and leaves the earlier file byte for byte, with
+// no temporary file beside it. The small PDFs are written only when the file is finished.
+void TestPrinterService::pdfCutShort()
+{
+    QFETCH(QString, document);
+    QFETCH(int, cut);
+    QFETCH(int, raising);
+    PageStore pages;
+    if (raising > 0) {
+        setThreePages(pages, raising);
+    } else if (document == QLatin1String("text")) {
+        recordTwoPages(pages, PageStore::Portrait);
+    } else {
+        pages.BeginDoc();
+        pages.Canvas().MoveTo(1000, 1000);
+        pages.Canvas().LineTo(2000, 1000);
+        pages.EndDoc();
+    }
+    rlim_t limit = 0;
+    if (cut >= 0) {
+        QTemporaryDir scratch;
+        const QString whole = scratch.filePath(QStringLiteral("whole.pdf"));
+        QCOMPARE(errorPrintingToPdf(pages, whole), QStringLiteral("<no error>"));
+        const auto size = static_cast<rlim_t>(QFileInfo(whole).size());
+        QVERIFY(size > 2);
+        limit = cut == 0 ? 1 : cut == 1 ? size / 2 : size - 1;
+    }
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("stock.pdf"));
+    writeBytes(file, "earlier printout");
+    const QString error = inLimitedChild(limit, [&] { return errorPrintingToPdf(pages, file); });
+    QCOMPARE(error,
+             raising > 0 ? QStringLiteral("Page %1 cannot be laid out.").arg(raising)
+                         : QStringLiteral("Cannot print to \"%1\": File too large.").arg(file));
+    QCOMPARE(readBytes(file), QByteArray("earlier printout"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"stock.pdf"});
 }
 
 QTEST_MAIN(TestPrinterService)
