@@ -30,6 +30,7 @@
 #include <QShowEvent>
 #include <QStyleOptionButton>
 #include <QTimer>
+#include <algorithm>
 
 // Resources of a static library join the program only when asked for by name (outside any
 // namespace: the macro declares the loader).
@@ -297,7 +298,12 @@ void TfCommPrintSetting::FormShow()
     ShowRememberedFont();
     LoadColumnSettings();
     UpdatePreviewPage();
-    ui_->FinishLine->setValue(ColsInfo->RecordCount(dgList));
+    // The range boxes hold four digits as designed; a larger table lifts their top to its record
+    // count, so it prints whole by default and its end can be typed back in.
+    const int records = ColsInfo->RecordCount(dgList);
+    for (QSpinBox *spin : {ui_->StartLine, ui_->FinishLine})
+        spin->setMaximum(std::max(spin->maximum(), records));
+    ui_->FinishLine->setValue(records);
     if (ui_->FinishLine->value() == 0)
         TCommLogger::WarningMessage(message(139, QStringLiteral("출력할 내용이 없습니다.")), this);
     else

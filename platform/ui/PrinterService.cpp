@@ -30,9 +30,33 @@ void freeInstance()
     theInstance().reset();
 }
 
+// Everything the user may choose in the set-up dialog. The printer or file comes first: a
+// printer brings its own page defaults.
+void copyChoices(const QPrinter &from, QPrinter &to)
+{
+    to.setPrinterName(from.printerName());
+    to.setOutputFormat(from.outputFormat());
+    if (!from.outputFileName().isEmpty())
+        to.setOutputFileName(from.outputFileName());
+    to.setPageLayout(from.pageLayout());
+    to.setFullPage(from.fullPage());
+    to.setResolution(from.resolution());
+    to.setCollateCopies(from.collateCopies());
+    to.setPageOrder(from.pageOrder());
+    to.setCopyCount(from.copyCount());
+    to.setColorMode(from.colorMode());
+    to.setDuplex(from.duplex());
+    to.setPaperSource(from.paperSource());
+}
+
 } // namespace
 
-PrinterService::PrinterService() : printer_(makePrinter()) {}
+PrinterService::PrinterService(PrinterFactory makePrinter)
+    : makePrinter_(std::move(makePrinter)), printer_(makePrinter_())
+{
+    printer_->setPageSize(QPageSize(QPageSize::A4));
+    printer_->setFullPage(true);
+}
 
 PrinterService::~PrinterService() = default;
 
@@ -104,46 +128,54 @@ void PrinterService::printToFile(PageStore &pages, int from, int to, QPageLayout
 void PrinterService::printToPrinter(PageStore &pages, int from, int to, QPageLayout::Orientation orientation)
 {
     printer_->setPageOrientation(orientation);
-    // Whatever happens, the printer is left ready for the next job.
-    const auto usable = qScopeGuard([this] { keepUsable(); });
+    bool printed = false;
+    const auto renew = qScopeGuard([&] {
+        if (!printed)
+            renewPrinter();
+    });
+    const auto refused = [this] {
+        return IoError(
+            QStringLiteral("Printing on \"%1\" failed: the printer did not take every page.").arg(printerName()));
+    };
+    // Each page is recorded before the printer is asked for it: a first page that cannot be
+    // recorded starts no job, a later one adds no blank page.
+    Page page = pages.recordPage(from);
     QPainter painter;
     if (!painter.begin(printer_.get()))
         throw IoError(QStringLiteral("Cannot start printing on \"%1\".").arg(printerName()));
-    bool printed = true;
-    for (int p = from; p <= to && printed; ++p) {
-        if (p > from)
-            printed = printer_->newPage();
-        if (printed)
-            PageCanvas::paint(pages.recordPage(p), painter);
+    try {
+        for (int p = from;; ++p) {
+            PageCanvas::paint(page, painter);
+            if (p == to)
+                break;
+            page = pages.recordPage(p + 1);
+            if (!printer_->newPage())
+                throw refused();
+        }
+    } catch (...) {
+        // Nothing half-printed may go out: the job is called off before the painter ends it.
+        printer_->abort();
+        painter.end();
+        throw;
     }
-    if (!painter.end() || !printed)
-        throw IoError(
-            QStringLiteral("Printing on \"%1\" failed: the printer did not take every page.").arg(printerName()));
+    if (!painter.end())
+        throw refused();
+    printed = true;
 }
 
-// A QPrinter whose painter could not start stays "active" and ignores every later set-up, so
-// after a failed job it is replaced by a fresh one with the same choices.
-void PrinterService::keepUsable()
+// A QPrinter whose painter could not start stays "active" and ignores every later set-up, and
+// one whose job failed may be left in any state: after a failed job a fresh printer with every
+// choice of the old one takes its place.
+void PrinterService::renewPrinter()
 {
-    if (printer_->printerState() != QPrinter::Active && printer_->printerState() != QPrinter::Error)
-        return;
-    auto fresh = makePrinter();
-    fresh->setPrinterName(printer_->printerName());
-    fresh->setOutputFormat(printer_->outputFormat());
-    if (!printer_->outputFileName().isEmpty())
-        fresh->setOutputFileName(printer_->outputFileName());
-    fresh->setCopyCount(printer_->copyCount());
-    fresh->setColorMode(printer_->colorMode());
-    fresh->setDuplex(printer_->duplex());
+    auto fresh = makePrinter_();
+    copyChoices(*printer_, *fresh);
     printer_ = std::move(fresh);
 }
 
-std::unique_ptr<QPrinter> PrinterService::makePrinter()
+std::unique_ptr<QPrinter> PrinterService::highResolutionPrinter()
 {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setPageSize(QPageSize(QPageSize::A4));
-    printer->setFullPage(true);
-    return printer;
+    return std::make_unique<QPrinter>(QPrinter::HighResolution);
 }
 
 QString PrinterService::defaultPrinterName()

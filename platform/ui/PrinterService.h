@@ -2,6 +2,7 @@
 
 #include <QPageLayout>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class PageStore;
@@ -15,7 +16,14 @@ class QWidget;
 class PrinterService
 {
 public:
-    PrinterService();
+    // Makes each printer the service holds, bare: the service puts A4 and the full page on the
+    // first one, and every choice of the one before on each fresh one.
+    using PrinterFactory = std::function<std::unique_ptr<QPrinter>()>;
+
+    // A high-resolution QPrinter.
+    static std::unique_ptr<QPrinter> highResolutionPrinter();
+
+    explicit PrinterService(PrinterFactory makePrinter = highResolutionPrinter);
     ~PrinterService();
     PrinterService(const PrinterService &) = delete;
     PrinterService &operator=(const PrinterService &) = delete;
@@ -38,8 +46,10 @@ public:
     // not at all. Raises IoError
     //   "Cannot start printing on "<name>"." when the printer cannot start (no printer, no file),
     //   "Printing on "<name>" failed: ..." when the printer refuses a page or the end,
-    //   "Cannot print to "<file>": <cause>." when the PDF file cannot be written whole.
-    // After any failure the printer takes the next set-up and job.
+    //   "Cannot print to "<file>": <cause>." when the PDF file cannot be written whole,
+    // and passes on what recording a page raises. A printer job that fails after its start is
+    // called off (QPrinter::abort) before its end. After any failure the printer takes the next
+    // set-up and job with every choice made before.
     void print(PageStore &pages, int from, int to);
 
     // The system's default printer by name; "" when there is none.
@@ -48,11 +58,11 @@ public:
     static bool hasPrinters();
 
 private:
-    static std::unique_ptr<QPrinter> makePrinter();
     void printToFile(PageStore &pages, int from, int to, QPageLayout::Orientation orientation);
     void printToPrinter(PageStore &pages, int from, int to, QPageLayout::Orientation orientation);
-    void keepUsable();
+    void renewPrinter();
 
+    PrinterFactory makePrinter_;
     std::unique_ptr<QPrinter> printer_;
     QString noPrinterText_ = QStringLiteral("No Printer");
 };

@@ -5,6 +5,8 @@
 #include "platform/db/MemTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DbGrid.h"
+#include "platform/ui/DesktopOpener.h"
+#include "tests/support/FakeXdgOpen.h"
 #include "tests/support/TestBranchIni.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/XlsxCells.h"
@@ -32,6 +34,7 @@ private slots:
     void init();
     void cleanup();
     void excelButtonWritesTheTableAsShown();
+    void failedOpenShowsThePath_data();
     void failedOpenShowsThePath();
     void emptyTableGivesTitlesOnly();
     void startUpMakesTheWriter();
@@ -170,15 +173,34 @@ void TestGoodsStockExcel::excelButtonWritesTheTableAsShown()
     QCOMPARE(s.lastRow(), 4);
 }
 
+void TestGoodsStockExcel::failedOpenShowsThePath_data()
+{
+    QTest::addColumn<bool>("xdgOpen");
+    QTest::newRow("opener refuses") << false;
+    QTest::newRow("xdg-open finds no program") << true;
+}
+
 void TestGoodsStockExcel::failedOpenShowsThePath()
 {
+    QFETCH(bool, xdgOpen);
     const auto form = showForm();
     QVERIFY(form);
     merge(*form, 0, {{"000121", 7.0}});
-    env_->opener().answer = false;
-    clickExcel(*form);
-    QCOMPARE(env_->opener().opened.size(), 1);
-    const QString path = env_->opener().opened[0];
+    QString path;
+    if (xdgOpen) {
+        // The program's own opener, with xdg-open's status for "no program for this type".
+        const FakeXdgOpen fake(QStringLiteral("exit 3"));
+        auto recording = DesktopOpener::install(std::make_unique<XdgDesktopOpener>());
+        clickExcel(*form);
+        DesktopOpener::install(std::move(recording));
+        QCOMPARE(fake.arguments().size(), 1);
+        path = fake.arguments()[0];
+    } else {
+        env_->opener().answer = false;
+        clickExcel(*form);
+        QCOMPARE(env_->opener().opened.size(), 1);
+        path = env_->opener().opened[0];
+    }
     // One box, through the exception barrier, naming the file; the file stays for the user.
     QCOMPARE(env_->dialogs().entries.size(), 1);
     QCOMPARE(env_->dialogs().entries[0].text, QStringLiteral("TCommExcelWriter.CloseBook: Cannot open %1.").arg(path));

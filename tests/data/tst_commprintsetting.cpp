@@ -167,6 +167,7 @@ private slots:
     void sameTitleTwicePrintsEachColumn();
     void rangeSteps();
     void typedRangePrintsNoBlankRows();
+    void largeTablePrintsWhole();
     void totalsFollowTheSpacing();
     void repaintTriggers_data();
     void repaintTriggers();
@@ -380,6 +381,40 @@ void TestCommPrintSetting::typedRangePrintsNoBlankRows()
     f.child<QSpinBox>("TopMargin")->setValue(15);
     QCOMPARE(f.pages().TotalPages(), 2);
     QVERIFY(pageTexts(f.pages(), 2).contains(QStringLiteral("C060")));
+}
+
+// A table past four digits of records prints whole by default: the range ends at its last
+// record, and so does the printed file.
+void TestCommPrintSetting::largeTablePrintsWhole()
+{
+    Stock stock(12000, {"Seoul"});
+    SettingForm f(stock);
+    f.show();
+    auto *start = f.child<QSpinBox>("StartLine");
+    auto *finish = f.child<QSpinBox>("FinishLine");
+    QCOMPARE(finish->value(), 12000);
+    finish->stepBy(1); // the range check keeps the end at the record count
+    QCOMPARE(finish->value(), 12000);
+    start->stepBy(11998);
+    QCOMPARE(start->value(), 11999);
+    start->stepBy(-11998);
+
+    const int total = (12000 + 46) / 47; // 47 rows a page
+    QCOMPARE(f.pages().TotalPages(), total);
+    const QStringList last = pageTexts(f.pages(), total);
+    QVERIFY(last.contains(QStringLiteral("C12000")));
+    QVERIFY(last.contains(QStringLiteral("# %1/ %1").arg(total)));
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("large.pdf"));
+    PrinterService::instance().printer().setOutputFileName(pdf);
+    auto *print = f.child<QToolButton>("btnPrint");
+    print->setEnabled(true);
+    QTest::mouseClick(print, Qt::LeftButton);
+    PrinterService::instance().printer().setOutputFileName(QString());
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(pdfPages(file.readAll()), total);
 }
 
 void TestCommPrintSetting::totalsFollowTheSpacing()

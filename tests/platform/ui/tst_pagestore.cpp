@@ -143,6 +143,8 @@ private slots:
     void lazyPagesAndCache();
     void recordedDocument();
     void saveAndLoad();
+    void blankDocumentsSaveAndLoad_data();
+    void blankDocumentsSaveAndLoad();
     void badFiles_data();
     void badFiles();
     void cutShortAndMissing();
@@ -337,6 +339,48 @@ void TestPageStore::saveAndLoad()
         QCOMPARE(*loaded.page(p), *saved.page(p));
         QCOMPARE(loaded.renderPage(p, 100), saved.renderPage(p, 100));
     }
+}
+
+void TestPageStore::blankDocumentsSaveAndLoad_data()
+{
+    QTest::addColumn<int>("orientation"); // PageStore::Orientation
+    QTest::addColumn<bool>("onePage");    // one page with nothing drawn, else no pages at all
+    QTest::newRow("one blank page") << int(PageStore::Portrait) << true;
+    QTest::newRow("one blank landscape page") << int(PageStore::Landscape) << true;
+    QTest::newRow("no pages") << int(PageStore::Portrait) << false;
+}
+
+// A document with nothing drawn comes back as it went, over pages shown before, and saves to
+// the same bytes again.
+void TestPageStore::blankDocumentsSaveAndLoad()
+{
+    QFETCH(int, orientation);
+    QFETCH(bool, onePage);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("blank.prn"));
+    PageStore saved;
+    saved.setOrientation(PageStore::Orientation(orientation));
+    saved.BeginDoc();
+    if (!onePage)
+        saved.Clear();
+    saved.EndDoc();
+    QCOMPARE(saved.TotalPages(), onePage ? 1 : 0);
+    saved.SaveToFile(file);
+
+    PageStore loaded;
+    recordSample(loaded);
+    if (orientation == PageStore::Landscape)
+        loaded.setOrientation(PageStore::Portrait);
+    loaded.LoadFromFile(file);
+    QCOMPARE(loaded.orientation(), saved.orientation());
+    QCOMPARE(loaded.TotalPages(), saved.TotalPages());
+    if (onePage) {
+        QCOMPARE(*loaded.page(1), Page());
+        QCOMPARE(loaded.renderPage(1, 50), saved.renderPage(1, 50));
+    }
+    const QString again = dir.filePath(QStringLiteral("again.prn"));
+    loaded.SaveToFile(again);
+    QCOMPARE(readBytes(again), readBytes(file));
 }
 
 void TestPageStore::badFiles_data()
