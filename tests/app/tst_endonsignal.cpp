@@ -149,6 +149,9 @@ void TestEndOnSignal::endsInOrder()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("BRANCHVIEWER_HOME", home.path());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // A connect bound far beyond the time allowed for ending: only the signal can end the wait.
+    if (moment == DuringConnect)
+        environment.insert("COMM_DB_CONNECTTIMEOUT", "30000");
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(KV_DRIVEN_VIEWER), {"-t", "STOCK"});
     QVERIFY(program.waitForStarted());
@@ -180,7 +183,7 @@ void TestEndOnSignal::endsInOrder()
     const qint64 pid = program.processId();
     QVERIFY(pid > 0 && program.state() == QProcess::Running);
     if (moment == DuringConnect) {
-        // Well inside the first try's wait for an answer (5 s by default).
+        // Well inside the first try's wait for an answer.
         QTest::qWait(1000);
         QVERIFY(!logText(home.path()).contains(firstTitle + " Fail Connect(0)"));
     }
@@ -195,8 +198,12 @@ void TestEndOnSignal::endsInOrder()
         QFAIL(QByteArray("still running 5 s after the signal or the statement\n" + stopped()).constData());
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 128 + signal);
-    if (moment == DuringConnect)
+    if (moment == DuringConnect) {
+        // The wait ended on the signal, not on the bound, and no try followed.
+        const QString cut("Unable to complete network request to host \"127.0.0.1\". The program is ending.");
+        QVERIFY(logText(home.path()).contains(firstTitle + " Fail Connect(0), Error:[-902]" + cut));
         QVERIFY2(!logText(home.path()).contains(firstTitle + " Try Connect(1)."), "a try started after the signal");
+    }
 
     const QString log = logText(home.path());
     const QString ending = QStringLiteral("|INFO|Ending on %1.\r\n").arg(name);
