@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -13,19 +14,22 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-volatile std::sig_atomic_t receivedSignal = 0;
+// Read from any thread and written by the handler: a lock-free atomic is both free of data races
+// and safe to touch in a signal handler.
+std::atomic<int> receivedSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 int pipeEnds[2] = {-1, -1};
 
 extern "C" void onTerminationSignal(int signal)
 {
-    if (receivedSignal != 0) {
+    int none = 0;
+    if (!receivedSignal.compare_exchange_strong(none, signal)) {
         // Already on the way out: this one ends the process as if nobody handled it. The signal
         // is blocked inside its handler, so the default action strikes when the handler returns.
         std::signal(signal, SIG_DFL);
         std::raise(signal);
         return;
     }
-    receivedSignal = signal;
     const int savedErrno = errno;
     const char byte = static_cast<char>(signal);
     // The pipe never blocks; a full pipe already tells the reader.
@@ -84,7 +88,7 @@ void TerminationSignals::reassert()
 
 int TerminationSignals::received()
 {
-    return receivedSignal;
+    return receivedSignal.load();
 }
 
 void TerminationSignals::drain()

@@ -374,7 +374,7 @@ QStringList QtDbConnection::setUpFirebird()
     int port = this->port();
     splitFirebirdHost(hostName(), host, port);
     if (!host.isEmpty() && connectTimeoutMs() > 0)
-        requireFirebirdAnswer(host, port > 0 ? port : 3050);
+        host = requireFirebirdAnswer(host, port > 0 ? port : 3050);
     db_.setHostName(host);
     if (!host.isEmpty() && port > 0)
         db_.setPort(port);
@@ -384,14 +384,17 @@ QStringList QtDbConnection::setUpFirebird()
     return {QStringLiteral("ISC_DPB_LC_CTYPE=UTF8")};
 }
 
-void QtDbConnection::requireFirebirdAnswer(const QString &host, int port) const
+QString QtDbConnection::requireFirebirdAnswer(const QString &host, int port) const
 {
     // Qt's Firebird driver has no connect timeout: a host that never completes the TCP connect,
     // or a server that accepts it and never answers, would block its attach for minutes. The
     // first answer is awaited here, where a request to end the program is seen; the service
-    // attach that follows bounds a server that answers and then stalls.
+    // attach that follows bounds a server that answers and then stalls. Both attaches go to the
+    // address that answered: given the name, the client would try its addresses in turn, each
+    // with a connect that may block for minutes.
     const QString failed = QStringLiteral("Unable to complete network request to host \"%1\".").arg(host);
-    switch (greetFirebirdServer(host, port, connectTimeoutMs())) {
+    const FirebirdAnswer answer = greetFirebirdServer(host, port, connectTimeoutMs());
+    switch (answer.greeting) {
     case FirebirdGreeting::Ending:
         throw DbError(failed + QStringLiteral(" The program is ending."), -902);
     case FirebirdGreeting::Silent:
@@ -399,8 +402,9 @@ void QtDbConnection::requireFirebirdAnswer(const QString &host, int port) const
     case FirebirdGreeting::Answered:
         break;
     }
-    if (!firebirdServerAnswers(host, port, user(), password(), boundSeconds(connectTimeoutMs())))
+    if (!firebirdServerAnswers(answer.host, port, user(), password(), boundSeconds(connectTimeoutMs())))
         throw DbError(failed, -902);
+    return answer.host;
 }
 
 QStringList QtDbConnection::setUpMySql()

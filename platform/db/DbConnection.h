@@ -177,8 +177,9 @@ private:
     QStringList setUpMySql();
     QStringList setUpSqlServer();
     QStringList setUpAccess();
-    // Raises -902 "Unable to complete network request ..." unless the server answers in time.
-    void requireFirebirdAnswer(const QString &host, int port) const;
+    // Raises -902 "Unable to complete network request ..." unless the server answers in time;
+    // returns the address that answered, for the attach.
+    QString requireFirebirdAnswer(const QString &host, int port) const;
     void dropDatabase();
     DbResult run(const QString &sql, QList<DbBinding> &bindings, FetchMode mode);
 

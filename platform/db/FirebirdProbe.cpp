@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QHostAddress>
-#include <QHostInfo>
 #include <QScopeGuard>
 #include <QtEndian>
 
@@ -47,6 +46,13 @@ QByteArray connectRequest()
     return packet;
 }
 
+// The next wait's length: a slice, or what is left of the bound when that is less.
+int sliceOf(const QDeadlineTimer &deadline)
+{
+    const qint64 left = deadline.remainingTime();
+    return static_cast<int>(left < 0 ? kSliceMs : std::min<qint64>(left, kSliceMs));
+}
+
 // Waits until `fd` has one of `events` (or an error), in slices so that a termination signal
 // is seen soon.
 FirebirdGreeting waitFor(int fd, short events, const QDeadlineTimer &deadline)
@@ -54,14 +60,31 @@ FirebirdGreeting waitFor(int fd, short events, const QDeadlineTimer &deadline)
     for (;;) {
         if (TerminationSignals::received() != 0)
             return FirebirdGreeting::Ending;
-        const qint64 left = deadline.remainingTime();
-        if (left == 0)
+        if (deadline.hasExpired())
             return FirebirdGreeting::Silent;
         pollfd ready{fd, events, 0};
-        const int slice = static_cast<int>(left < 0 ? kSliceMs : std::min<qint64>(left, kSliceMs));
-        if (poll(&ready, 1, slice) > 0)
+        if (poll(&ready, 1, sliceOf(deadline)) > 0)
             return FirebirdGreeting::Answered;
     }
+}
+
+// Waits for a host name's addresses in the same slices: Answered when the resolver replied.
+FirebirdGreeting waitFor(HostLookup &lookup, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        if (TerminationSignals::received() != 0)
+            return FirebirdGreeting::Ending;
+        if (deadline.hasExpired())
+            return FirebirdGreeting::Silent;
+        if (lookup.wait(sliceOf(deadline)))
+            return FirebirdGreeting::Answered;
+    }
+}
+
+// An equal share of the time left for each of `turns` tries.
+QDeadlineTimer shareOf(const QDeadlineTimer &deadline, qsizetype turns)
+{
+    return deadline.isForever() ? deadline : QDeadlineTimer(deadline.remainingTime() / turns);
 }
 
 // The opening request to one address: Answered when the server replied or closed the link.
@@ -107,6 +130,13 @@ FirebirdGreeting greetAt(const QHostAddress &address, quint16 port, const QDeadl
     return waitFor(fd, POLLIN, deadline);
 }
 
+// An address as the host part of a Firebird connection string: IPv6 in brackets.
+QString connectionHost(const QHostAddress &address)
+{
+    const QString text = address.toString();
+    return address.protocol() == QAbstractSocket::IPv6Protocol ? QLatin1Char('[') + text + QLatin1Char(']') : text;
+}
+
 // One attach parameter: tag, length byte, value (cut at 255 bytes; only an answer matters here).
 void appendParameter(QByteArray &spb, char tag, const QByteArray &value)
 {
@@ -141,19 +171,25 @@ bool firebirdServerAnswers(const QString &host, int port, const QString &user, c
     return status[1] != isc_connect_reject;
 }
 
-FirebirdGreeting greetFirebirdServer(const QString &host, int port, int timeoutMs)
+FirebirdAnswer greetFirebirdServer(const QString &host, int port, int timeoutMs, const HostResolver &resolver)
 {
     const QDeadlineTimer deadline = timeoutMs > 0 ? QDeadlineTimer(timeoutMs) : QDeadlineTimer(QDeadlineTimer::Forever);
-    // A name is looked up first (an address stands for itself); the addresses are tried in turn.
+    // An address stands for itself; a name is looked up first.
     QList<QHostAddress> addresses;
-    if (QHostAddress literal; literal.setAddress(host))
+    if (QHostAddress literal; literal.setAddress(host)) {
         addresses << literal;
-    else
-        addresses = QHostInfo::fromName(host).addresses();
-    for (const QHostAddress &address : std::as_const(addresses)) {
-        const FirebirdGreeting greeting = greetAt(address, static_cast<quint16>(port), deadline);
-        if (greeting != FirebirdGreeting::Silent || deadline.hasExpired())
-            return greeting;
+    } else {
+        HostLookup lookup(host, resolver);
+        if (const FirebirdGreeting found = waitFor(lookup, deadline); found != FirebirdGreeting::Answered)
+            return {found, {}};
+        addresses = lookup.addresses();
     }
-    return FirebirdGreeting::Silent;
+    for (qsizetype i = 0; i < addresses.size() && !deadline.hasExpired(); ++i) {
+        const QHostAddress &address = addresses.at(i);
+        const FirebirdGreeting greeting =
+            greetAt(address, static_cast<quint16>(port), shareOf(deadline, addresses.size() - i));
+        if (greeting != FirebirdGreeting::Silent)
+            return {greeting, greeting == FirebirdGreeting::Answered ? connectionHost(address) : QString()};
+    }
+    return {};
 }

@@ -216,6 +216,9 @@ void TestEndOnSignal::endsInOrder()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("BRANCHVIEWER_HOME", home.path());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // A connect bound far beyond the time allowed for ending: only the signal can end the wait.
+    if (moment == DuringConnect)
+        environment.insert("COMM_DB_CONNECTTIMEOUT", "30000");
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(KV_DRIVEN_VIEWER), {"-t", "STOCK"});
     QVERIFY(program.waitForStarted());
@@ -253,7 +256,7 @@ void TestEndOnSignal::endsInOrder()
     const qint64 pid = program.processId();
     QVERIFY(pid > 0 && program.state() == QProcess::Running);
     if (moment == DuringConnect) {
-        // Well inside the first try's wait for an answer (5 s by default).
+        // Well inside the first try's wait for an answer.
         QTest::qWait(1000);
         QVERIFY(!logged().contains(firstTitle + " Fail Connect(0)"));
     }
@@ -268,8 +271,12 @@ void TestEndOnSignal::endsInOrder()
         QFAIL(QByteArray("still running 5 s after the signal or the statement\n" + stopped()).constData());
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 128 + signal);
-    if (moment == DuringConnect)
+    if (moment == DuringConnect) {
+        // The wait ended on the signal, not on the bound, and no try followed.
+        const QString cut("Unable to complete network request to host \"127.0.0.1\". The program is ending.");
+        QVERIFY(logged().contains(firstTitle + " Fail Connect(0), Error:[-902]" + cut));
         QVERIFY2(!logged().contains(firstTitle + " Try Connect(1)."), "a try started after the signal");
+    }
 
     const QString log = logged();
     const QString ending =

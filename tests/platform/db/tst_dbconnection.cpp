@@ -400,6 +400,10 @@ void TestDbConnection::connectTimeBound_data()
     QTest::newRow("host/port, refused") << true << "refused" << 1000;
     QTest::newRow("host/port, server accepts and never answers") << true << "silent" << 2000;
     QTest::newRow("port property, server accepts and never answers") << false << "silent" << 2000;
+    // The client library takes the bound in whole seconds: rounded up, never to none.
+    QTest::newRow("server answers the greeting, stalls the attach, 1 s") << true << "answers once" << 1000;
+    QTest::newRow("server answers the greeting, stalls the attach, 1.5 s") << true << "answers once" << 1500;
+    QTest::newRow("server answers the greeting, stalls the attach, 2 s") << false << "answers once" << 2000;
 }
 
 void TestDbConnection::connectTimeBound()
@@ -410,9 +414,11 @@ void TestDbConnection::connectTimeBound()
     BlackHole hole;
     ClosedPort closed;
     SilentListener silent;
+    AnswerOnceServer answersOnce;
     const int port = listener == QLatin1String("black hole") ? hole.port()
         : listener == QLatin1String("refused")               ? closed.port()
-                                                             : silent.port();
+        : listener == QLatin1String("silent")                ? silent.port()
+                                                             : answersOnce.port();
     QVERIFY(port > 0);
 
     auto c = embedded(QStringLiteral("/db/branch.fdb"));
@@ -426,6 +432,11 @@ void TestDbConnection::connectTimeBound()
     QCOMPARE(e.message(), QStringLiteral("Unable to complete network request to host \"127.0.0.1\"."));
     QVERIFY2(timer.elapsed() < boundMs + 1000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(!c->connected());
+    if (listener == QLatin1String("answers once")) {
+        // A server that answered had the whole bound for the attach.
+        QVERIFY(answersOnce.greeted());
+        QVERIFY2(timer.elapsed() >= boundMs, qPrintable(QString::number(timer.elapsed())));
+    }
 }
 
 void TestDbConnection::serverLostAndRestarted()
