@@ -124,35 +124,6 @@ QString numberCell(double value)
     return QStringLiteral("n:%1|General").arg(QString::number(value, 'g', 17));
 }
 
-// Runs `work` in a child process whose files cannot grow past `limit` bytes: writes beyond it
-// fail with EFBIG (SIGXFSZ is ignored), as on a full disk, without needing one. Returns the
-// text the child's work answered.
-QString inLimitedChild(rlim_t limit, const std::function<QString()> &work)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return QStringLiteral("<no pipe>");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit r{limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &r);
-        const QByteArray answer = work().toUtf8();
-        const bool sent = ::write(fds[1], answer.constData(), size_t(answer.size())) == answer.size();
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(fds[1]);
-    QByteArray answer;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        answer.append(buffer, n);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return QString::fromUtf8(answer);
-}
-
 // The uncompressed size of one part of a zip, from unzip's listing (-1 when absent).
 qint64 partSize(const QString &zip, const QString &part)
 {
