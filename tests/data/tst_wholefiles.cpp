@@ -1,5 +1,7 @@
 #include "common/uCommComponent.h"
+#include "data/uCommExcelWriter.h"
 #include "platform/core/IniDocument.h"
+#include "platform/db/MemTable.h"
 #include "platform/ui/PageStore.h"
 #include "tests/support/ScopedTmpfs.h"
 #include "tests/support/TestEnvironment.h"
@@ -14,14 +16,14 @@
 #include <utility>
 
 // Every writer of a whole file, cut short by a file size limit (in a child) or by a full
-// filesystem: the settings (the INI document), text lists and saved pages, each with
+// filesystem: the settings (the INI document), text lists, saved pages and workbooks, each with
 // a file under the 16 KiB that Qt's file buffer holds and a larger one. Each must raise an error
 // naming the file and the cause, leave the file that was there byte for byte, and leave no
 // temporary file beside it.
 
 namespace {
 
-enum class Writer { Settings, TextList, Pages };
+enum class Writer { Settings, TextList, Pages, Workbook };
 
 const QByteArray kOld = "the file as it was before";
 
@@ -59,6 +61,20 @@ QString writeWith(Writer writer, bool large, const QString &path)
             pages.SaveToFile(path);
             break;
         }
+        case Writer::Workbook: {
+            MemTable table;
+            table.addField(QStringLiteral("CODE"), ftWideString, 20);
+            table.addField(QStringLiteral("NAME"), ftWideString, 100);
+            table.createDataSet();
+            for (int i = 1; i <= (large ? 3000 : 5); ++i) {
+                table.append();
+                table.field(0)->setValue(QStringLiteral("G%1").arg(i, 8, 10, QChar(u'0')));
+                table.field(1)->setValue(QStringLiteral("재고 상품 %1").arg(i));
+                table.post();
+            }
+            TCommExcelWriter::QueryToFile(nullptr, nullptr, &table, path, excelfileAny, 1, QString(), false, 0);
+            break;
+        }
         }
     } catch (const Exception &e) {
         return e.message();
@@ -75,15 +91,19 @@ QString errorStart(Writer writer, const QString &path)
     case Writer::TextList:
         return QStringLiteral("Cannot write file \"%1\". ").arg(path);
     case Writer::Pages:
+        return QStringLiteral("Cannot save pages to \"%1\": ").arg(path);
+    case Writer::Workbook:
         break;
     }
-    return QStringLiteral("Cannot save pages to \"%1\": ").arg(path);
+    return QStringLiteral("TCommExcelWriter.CloseBook: Cannot save %1: ").arg(path);
 }
 
 void addWriterRows(const std::function<void(const QString &, int, bool)> &add)
 {
-    const std::pair<const char *, Writer> writers[] = {
-        {"settings", Writer::Settings}, {"text list", Writer::TextList}, {"saved pages", Writer::Pages}};
+    const std::pair<const char *, Writer> writers[] = {{"settings", Writer::Settings},
+                                                       {"text list", Writer::TextList},
+                                                       {"saved pages", Writer::Pages},
+                                                       {"workbook", Writer::Workbook}};
     for (const auto &[name, writer] : writers) {
         for (const bool large : {false, true})
             add(QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(large ? "large" : "small")),

@@ -1,10 +1,12 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/SheetWorkbook.h"
 #include "platform/core/XlsxPackageCheck.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/XlsxCells.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -162,6 +164,8 @@ private slots:
     void rowStartAtPieceEnd_data();
     void rowStartAtPieceEnd();
     void fixedCodesEndingAtPieceEnd();
+    void unmadePackageLeavesNoFileOpen();
+    void failedCloseLeavesNoFileOpen();
 };
 
 void TestSheetWorkbook::sheetNameRules_data()
@@ -533,6 +537,67 @@ void TestSheetWorkbook::fixedCodesEndingAtPieceEnd()
     const QString path = dir.filePath(QStringLiteral("fixed.xlsx"));
     writeAll(path, zipOf({{"xl/media/data.bin", data, false, Z_FIXED}}));
     QCOMPARE(checkXlsxPackage(path, {}), QString());
+}
+
+// The package file cannot be made (a folder has its name): the rows files, which libxlsxwriter
+// would leave open then, are closed.
+void TestSheetWorkbook::unmadePackageLeavesNoFileOpen()
+{
+    QTemporaryDir dir;
+    SheetWorkbook book;
+    book.addSheet();
+    book.sheet(1).setNumber(1, 1, 1);
+    book.sheet(2).setNumber(1, 1, 2);
+    const QString path = dir.filePath(QStringLiteral("folder.xlsx"));
+    QVERIFY(QDir().mkdir(path));
+    const QStringList before = openFiles();
+    try {
+        book.saveXlsx(path);
+        QFAIL("a folder was written as a workbook");
+    } catch (const SheetSaveError &e) {
+        QCOMPARE(e.reason(), QStringLiteral("Is a directory"));
+    }
+    QCOMPARE(openFiles(), before);
+}
+
+// Closing can fail part-way: sheets of text that hardly compresses make a zip larger than the
+// room reserved for it, and a file size limit stops it there (in a child). No file of the save
+// stays open.
+void TestSheetWorkbook::failedCloseLeavesNoFileOpen()
+{
+    static const char kSymbols[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QTemporaryDir dir;
+    SheetWorkbook book;
+    quint32 seed = 7;
+    for (int s = 1; s <= 8; ++s) {
+        if (s > 1)
+            book.addSheet();
+        for (int row = 1; row <= 300; ++row) {
+            QString text(200, u' ');
+            for (QChar &ch : text) {
+                seed = seed * 1103515245u + 12345u;
+                ch = QLatin1Char(kSymbols[(seed >> 16) % 62]);
+            }
+            book.sheet(s).setString(row, 1, text, SheetWorkbook::NumberFormat::Text);
+        }
+    }
+    const QString whole = dir.filePath(QStringLiteral("whole.xlsx"));
+    book.saveXlsx(whole);
+    const qint64 zipSize = QFileInfo(whole).size();
+
+    const QString answer = inLimitedChild(rlim_t(zipSize - 1000), [&] {
+        const QStringList before = openFiles();
+        QString reason;
+        try {
+            book.saveXlsx(dir.filePath(QStringLiteral("cut.xlsx")));
+        } catch (const SheetSaveError &e) {
+            reason = e.reason();
+        }
+        return reason + (openFiles() == before ? QStringLiteral("|nothing left open") : QString());
+    });
+    // The close's own failure: the library's text before the cause.
+    QVERIFY2(answer.contains(QStringLiteral(": File too large|")), qPrintable(answer));
+    QVERIFY2(answer.endsWith(QStringLiteral("|nothing left open")), qPrintable(answer));
 }
 
 QTEST_GUILESS_MAIN(TestSheetWorkbook)
