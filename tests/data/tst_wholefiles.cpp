@@ -3,6 +3,7 @@
 #include "platform/core/IniDocument.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/PageStore.h"
+#include "platform/ui/PrinterService.h"
 #include "tests/support/ScopedTmpfs.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFiles.h"
@@ -16,16 +17,29 @@
 #include <utility>
 
 // Every writer of a whole file, cut short by a file size limit (in a child) or by a full
-// filesystem: the settings (the INI document), text lists, saved pages and workbooks, each with
+// filesystem: the settings (the INI document), text lists, saved pages, printed PDFs and workbooks, each with
 // a file under the 16 KiB that Qt's file buffer holds and a larger one. Each must raise an error
 // naming the file and the cause, leave the file that was there byte for byte, and leave no
 // temporary file beside it.
 
 namespace {
 
-enum class Writer { Settings, TextList, Pages, Workbook };
+enum class Writer { Settings, TextList, Pages, Pdf, Workbook };
 
 const QByteArray kOld = "the file as it was before";
+
+void recordPages(PageStore &pages, int total)
+{
+    pages.BeginDoc();
+    for (int p = 1; p <= total; ++p) {
+        if (p > 1)
+            pages.NewPage();
+        for (int row = 0; row < 60; ++row)
+            pages.Canvas().TextOut(1000, 2000 + 400 * row,
+                                   QStringLiteral("재고 %1-%2 상품 이름과 규격").arg(p).arg(row));
+    }
+    pages.EndDoc();
+}
 
 // Writes a small or a large file with `writer`: the error's text, or "<no error>".
 QString writeWith(Writer writer, bool large, const QString &path)
@@ -49,16 +63,19 @@ QString writeWith(Writer writer, bool large, const QString &path)
         }
         case Writer::Pages: {
             PageStore pages;
-            pages.BeginDoc();
-            for (int p = 1; p <= (large ? 30 : 1); ++p) {
-                if (p > 1)
-                    pages.NewPage();
-                for (int row = 0; row < 60; ++row)
-                    pages.Canvas().TextOut(1000, 2000 + 400 * row,
-                                           QStringLiteral("재고 %1-%2 상품 이름과 규격").arg(p).arg(row));
-            }
-            pages.EndDoc();
+            recordPages(pages, large ? 30 : 1);
             pages.SaveToFile(path);
+            break;
+        }
+        case Writer::Pdf: {
+            PageStore pages;
+            recordPages(pages, large ? 30 : 1);
+            // The set-up answers with the file (the environment's recording dialogs service).
+            dynamic_cast<RecordingDialogService &>(DialogService::instance()).printerChoices
+                << RecordingDialogService::PrinterChoice{QString(), path};
+            PrinterService printer;
+            printer.setup(nullptr);
+            printer.print(pages, 1, pages.TotalPages());
             break;
         }
         case Writer::Workbook: {
@@ -92,6 +109,8 @@ QString errorStart(Writer writer, const QString &path)
         return QStringLiteral("Cannot write file \"%1\". ").arg(path);
     case Writer::Pages:
         return QStringLiteral("Cannot save pages to \"%1\": ").arg(path);
+    case Writer::Pdf:
+        return QStringLiteral("Cannot print to \"%1\": ").arg(path);
     case Writer::Workbook:
         break;
     }
@@ -103,6 +122,7 @@ void addWriterRows(const std::function<void(const QString &, int, bool)> &add)
     const std::pair<const char *, Writer> writers[] = {{"settings", Writer::Settings},
                                                        {"text list", Writer::TextList},
                                                        {"saved pages", Writer::Pages},
+                                                       {"printed PDF", Writer::Pdf},
                                                        {"workbook", Writer::Workbook}};
     for (const auto &[name, writer] : writers) {
         for (const bool large : {false, true})
