@@ -569,7 +569,7 @@ void TCommComponent::TStringsToText(const QStringList &List, const QString &File
     for (const QString &line : List)
         bytes += TextCodec::toAnsiLenient(line + QStringLiteral("\r\n"));
     WholeFileWriter file(FileName);
-    if (!file.open() || file.device()->write(bytes) != bytes.size() || !file.commit())
+    if (!file.open() || !file.write(bytes) || !file.commit())
         throw IoError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
 }
 

@@ -3,10 +3,12 @@
 #include "common/uCommLogger.h"
 #include "common/uCommString.h"
 #include "platform/core/AppPaths.h"
+#include "platform/core/FileBeside.h"
 #include "platform/core/FormatFloat.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/NumberParse.h"
 #include "platform/core/Strings.h"
+#include "platform/core/SystemText.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DisabledControls.h"
 #include "platform/db/Field.h"
@@ -18,14 +20,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,11 +40,6 @@ constexpr double kExactWhole = 1e15;
 Exception cannotSave(const QString &path, const QString &reason)
 {
     return Exception(QStringLiteral("TCommExcelWriter.CloseBook: Cannot save %1: %2.").arg(path, reason));
-}
-
-QString systemText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // The field-type classes the cell rule goes by.
@@ -304,20 +300,6 @@ bool isExcepted(const TCommStringArray &exceptFields, const QString &fieldName)
 }
 
 // A new empty file beside `target`, created with the permissions a new file gets; its path.
-QString createFileBeside(const QString &target)
-{
-    const QString folder = QFileInfo(target).absolutePath();
-    for (int attempt = 0;; ++attempt) {
-        const QString candidate = folder + QStringLiteral("/.")
-            + QString::number(QRandomGenerator::system()->generate64(), 36) + QStringLiteral(".tmp");
-        QFile file(candidate);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return candidate;
-        if (!QFileInfo::exists(candidate) || attempt == 100)
-            throw cannotSave(target, file.errorString());
-    }
-}
-
 // Logs a failure of closing in the destructor; when the log cannot take it (the logger raises
 // then), stderr is the last place left. Never raises.
 void logCloseFailure(const QString &text) noexcept
@@ -605,33 +587,32 @@ void TCommExcelWriter::ShowBook(const SheetWorkbook &book) const
         throw cannotSave(file.fileTemplate(), file.errorString());
     const QString path = file.fileName();
     file.close();
+    // A book that failed goes, whatever failed; one that no program takes stays for the user.
+    auto removeFailed = qScopeGuard([&path] { QFile::remove(path); });
     try {
         book.saveXlsx(path);
     } catch (const SheetSaveError &e) {
-        QFile::remove(path);
         throw cannotSave(path, e.reason());
     }
+    removeFailed.dismiss();
     if (!DesktopOpener::instance().openFile(path))
         throw Exception(QStringLiteral("TCommExcelWriter.CloseBook: Cannot open %1.").arg(path));
 }
 
 void TCommExcelWriter::SaveBook(const SheetWorkbook &book) const
 {
-    // Written beside the target and renamed over it: the target is never left half written.
-    const QString temp = createFileBeside(sFilename_);
+    // Written beside the target and put in its place only when whole; removed however the
+    // writing ends otherwise.
+    FileBeside file(sFilename_);
+    if (!file.create())
+        throw cannotSave(sFilename_, file.errorString());
     try {
-        book.saveXlsx(temp);
+        book.saveXlsx(file.path());
     } catch (const SheetSaveError &e) {
-        QFile::remove(temp);
         throw cannotSave(sFilename_, e.reason());
     }
-    if (QFileInfo::exists(sFilename_))
-        QFile::setPermissions(temp, QFile::permissions(sFilename_));
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(sFilename_).constData()) != 0) {
-        const int error = errno;
-        QFile::remove(temp);
-        throw cannotSave(sFilename_, systemText(error));
-    }
+    if (!file.replaceTarget())
+        throw cannotSave(sFilename_, file.errorString());
 }
 
 void TCommExcelWriter::CloseBook()

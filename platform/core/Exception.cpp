@@ -1,6 +1,6 @@
 #include "platform/core/Exception.h"
 
-#include <cstring>
+#include "platform/core/SystemText.h"
 
 Exception::Exception(QString message, QString className)
     : className_(std::move(className)), message_(std::move(message)), what_(message_.toUtf8())
@@ -13,8 +13,7 @@ void Exception::setMessage(QString message)
 }
 
 OsError::OsError(int code)
-    : Exception(
-        QStringLiteral("System Error. Code: %1.\r\n%2").arg(code).arg(QString::fromLocal8Bit(std::strerror(code))),
-        QStringLiteral("EOSError")),
+    : Exception(QStringLiteral("System Error. Code: %1.\r\n%2").arg(code).arg(systemText(code)),
+                QStringLiteral("EOSError")),
       code_(code)
 {}

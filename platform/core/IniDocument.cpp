@@ -255,7 +255,7 @@ void IniDocument::save(const QString &path) const
 
     AppPaths::createFolder(QFileInfo(path).absolutePath());
     WholeFileWriter file(path);
-    if (!file.open() || file.device()->write(out) != out.size() || !file.commit())
+    if (!file.open() || !file.write(out) || !file.commit())
         throw IoError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
 }
 

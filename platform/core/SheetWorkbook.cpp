@@ -2,6 +2,7 @@
 
 #include "platform/core/DateTime.h"
 #include "platform/core/Strings.h"
+#include "platform/core/SystemText.h"
 #include "platform/core/XlsxPackageCheck.h"
 
 #include <QByteArray>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <xlsxwriter.h>
 
 namespace {
@@ -36,11 +38,6 @@ QString libraryText(lxw_error error)
     while (text.endsWith(u'.'))
         text.chop(1);
     return text;
-}
-
-QString systemText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // libxlsxwriter writes numbers (cell values, page margins) with the C library's printf, which
@@ -129,9 +126,72 @@ int reserveRoom(const QByteArray &folder, off_t bytes)
     return error == EOPNOTSUPP ? 0 : error;
 }
 
-struct WorkbookFree
+// 0 when `file` could be made (or emptied), else the error number.
+int makeEmptyFile(const QByteArray &file)
 {
-    void operator()(lxw_workbook *workbook) const { lxw_workbook_free(workbook); }
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
+}
+
+// What the rows files of a save hold once flushed.
+struct RowFileSizes
+{
+    long largest = 0;
+    long total = 0;
+};
+
+// The libxlsxwriter workbook of one save, until it is closed. libxlsxwriter closes a sheet's
+// rows file only while closing the workbook, so a workbook freed unclosed (a save that failed
+// before) has them closed here first.
+class OpenWorkbook
+{
+public:
+    // `tmpdir`, the folder of libxlsxwriter's temporary files (the path's own), is kept by
+    // libxlsxwriter as it is: it must outlive the workbook.
+    OpenWorkbook(const QString &path, QByteArray &tmpdir)
+    {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE; // rows are in order by now
+        options.tmpdir = tmpdir.data();
+        workbook_ = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+        if (!workbook_)
+            throw SheetSaveError(path, libraryText(LXW_ERROR_MEMORY_MALLOC_FAILED));
+    }
+    ~OpenWorkbook()
+    {
+        if (!workbook_)
+            return;
+        for (lxw_worksheet *ws : sheets_) {
+            if (ws->optimize_tmpfile)
+                std::fclose(ws->optimize_tmpfile);
+            ws->optimize_tmpfile = nullptr;
+            ws->file = nullptr;
+        }
+        lxw_workbook_free(workbook_);
+    }
+    OpenWorkbook(const OpenWorkbook &) = delete;
+    OpenWorkbook &operator=(const OpenWorkbook &) = delete;
+
+    lxw_workbook *get() const { return workbook_; }
+    const std::vector<lxw_worksheet *> &sheets() const { return sheets_; }
+
+    bool addSheet(const QString &name)
+    {
+        lxw_worksheet *ws = workbook_add_worksheet(workbook_, name.toUtf8().constData());
+        if (ws)
+            sheets_.push_back(ws);
+        return ws != nullptr;
+    }
+
+    // Writes the package and frees the workbook, also when that fails.
+    lxw_error close() { return workbook_close(std::exchange(workbook_, nullptr)); }
+
+private:
+    lxw_workbook *workbook_ = nullptr;
+    std::vector<lxw_worksheet *> sheets_;
 };
 
 // The formats cells ask for, each made in the workbook when first needed.
@@ -336,12 +396,80 @@ void SheetWorkbook::setSheetName(int number, const QString &name)
     target.name_ = name;
 }
 
-// Writes the cells of one save, row by row.
+// One save: the libxlsxwriter workbook made from the sheets, written in steps that each check
+// what libxlsxwriter leaves unchecked.
 class SheetWorkbook::Saver
 {
 public:
-    Saver(const QString &path, lxw_workbook *workbook) : path_(path), formats_(workbook) {}
+    // Sets the workbook up: every sheet named, its rows file made beside the path.
+    Saver(const QString &path, const std::deque<Sheet> &sheets)
+        : path_(path), sheets_(sheets), tmpdir_(QFile::encodeName(QFileInfo(path).absolutePath())),
+          workbook_(path, tmpdir_), formats_(workbook_.get())
+    {
+        for (const Sheet &s : sheets_) {
+            if (!workbook_.addSheet(s.name_))
+                throw SheetSaveError(path_, libraryText(LXW_ERROR_CREATING_TMPFILE));
+            counts_.push_back({std::int64_t(s.rows_.size())});
+        }
+    }
 
+    // Every sheet's rows, in order; each goes to its sheet's rows file as the next one starts.
+    void writeRows()
+    {
+        for (size_t i = 0; i < sheets_.size(); ++i)
+            writeRows(sheets_[i], workbook_.sheets()[i]);
+    }
+
+    // The rows wait in the sheets' rows files, whose failed writes libxlsxwriter never reports:
+    // their buffers go out now, while a failure can still be seen.
+    RowFileSizes flushRows()
+    {
+        RowFileSizes sizes;
+        for (lxw_worksheet *ws : workbook_.sheets()) {
+            errno = 0;
+            if (ws->optimize_tmpfile && (std::fflush(ws->optimize_tmpfile) != 0 || std::ferror(ws->optimize_tmpfile)))
+                throw SheetSaveError(path_, writeFailure(errno));
+            const long size = ws->optimize_tmpfile ? std::ftell(ws->optimize_tmpfile) : 0;
+            sizes.largest = std::max(sizes.largest, size);
+            sizes.total += std::max(size, 0L);
+        }
+        return sizes;
+    }
+
+    // Closing copies each sheet into one more temporary file, again unchecked, and packs the
+    // copies into the zip: the folder must take that much beside what it holds, or the cause
+    // of the failure would be lost.
+    void reserveRoomForClose(const RowFileSizes &sizes)
+    {
+        if (const int error = reserveRoom(tmpdir_, off_t(sizes.largest) + sizes.total / 4 + kRoomMargin))
+            throw SheetSaveError(path_, systemText(error));
+    }
+
+    // Writes the package, then reads it back: closing copies every sheet through one more
+    // unchecked temporary file, so only the package read back shows that all of it arrived.
+    // When libxlsxwriter cannot make the package file it frees the workbook without closing the
+    // rows files, so the file is made here first, while a failure still closes them.
+    void closeAndCheck()
+    {
+        if (const int error = makeEmptyFile(QFile::encodeName(path_)))
+            throw SheetSaveError(path_, systemText(error));
+        errno = 0;
+        const lxw_error closed = workbook_.close();
+        const int closeErrno = errno;
+        if (closed != LXW_NO_ERROR)
+            throw SheetSaveError(path_,
+                                 closeErrno ? libraryText(closed) + QStringLiteral(": ") + systemText(closeErrno)
+                                            : libraryText(closed));
+        const QString damage = checkXlsxPackage(path_, counts_);
+        if (!damage.isEmpty()) {
+            const bool noRoom =
+                closeErrno == ENOSPC || closeErrno == EFBIG || closeErrno == EDQUOT || closeErrno == EIO;
+            throw SheetSaveError(path_,
+                                 noRoom ? systemText(closeErrno) + QStringLiteral(" (") + damage + u')' : damage);
+        }
+    }
+
+private:
     // The reason for a failed write to a temporary file.
     static QString writeFailure(int error)
     {
@@ -358,13 +486,12 @@ public:
                 if (e != LXW_NO_ERROR)
                     throw SheetSaveError(path_, libraryText(e));
             }
-            // The row before this one went to the sheet's temporary file just now.
+            // The row before this one went to the sheet's rows file just now.
             if (ws->optimize_tmpfile && std::ferror(ws->optimize_tmpfile))
                 throw SheetSaveError(path_, writeFailure(errno));
         }
     }
 
-private:
     lxw_error writeCell(const Sheet &s, std::uint32_t row, const Sheet::Cell &cell, lxw_worksheet *ws)
     {
         lxw_format *format = formats_.of(cell.format);
@@ -402,7 +529,11 @@ private:
     }
 
     const QString &path_;
+    const std::deque<Sheet> &sheets_;
+    QByteArray tmpdir_;
+    OpenWorkbook workbook_;
     Formats formats_;
+    std::vector<XlsxSheetCount> counts_;
 };
 
 void SheetWorkbook::saveXlsx(const QString &path) const
@@ -410,58 +541,8 @@ void SheetWorkbook::saveXlsx(const QString &path) const
     const CNumericLocale numericC;
     if (!numericC.active())
         throw SheetSaveError(path, systemText(errno));
-    const QByteArray file = QFile::encodeName(path);
-    QByteArray tmpdir = QFile::encodeName(QFileInfo(path).absolutePath());
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE; // rows are in order by now
-    options.tmpdir = tmpdir.data();
-    std::unique_ptr<lxw_workbook, WorkbookFree> workbook(workbook_new_opt(file.constData(), &options));
-    if (!workbook)
-        throw SheetSaveError(path, libraryText(LXW_ERROR_MEMORY_MALLOC_FAILED));
-
-    std::vector<lxw_worksheet *> worksheets;
-    std::vector<XlsxSheetCount> counts;
-    for (const Sheet &s : sheets_) {
-        lxw_worksheet *ws = workbook_add_worksheet(workbook.get(), s.name_.toUtf8().constData());
-        if (!ws)
-            throw SheetSaveError(path, libraryText(LXW_ERROR_CREATING_TMPFILE));
-        worksheets.push_back(ws);
-        counts.push_back({std::int64_t(s.rows_.size())});
-    }
-
-    Saver saver(path, workbook.get());
-    for (size_t i = 0; i < sheets_.size(); ++i)
-        saver.writeRows(sheets_[i], worksheets[i]);
-    // The rows wait in the sheets' temporary files, whose failed writes libxlsxwriter never
-    // reports: their buffers go out now, while a failure can still be seen.
-    long largest = 0;
-    long total = 0;
-    for (lxw_worksheet *ws : worksheets) {
-        errno = 0;
-        if (ws->optimize_tmpfile && (std::fflush(ws->optimize_tmpfile) != 0 || std::ferror(ws->optimize_tmpfile)))
-            throw SheetSaveError(path, Saver::writeFailure(errno));
-        const long size = ws->optimize_tmpfile ? std::ftell(ws->optimize_tmpfile) : 0;
-        largest = std::max(largest, size);
-        total += std::max(size, 0L);
-    }
-    // Closing copies each sheet into one more temporary file, again unchecked, and packs the
-    // copies into the zip: the folder must take that much beside what it holds, or the cause
-    // of the failure would be lost.
-    if (const int error = reserveRoom(tmpdir, off_t(largest) + total / 4 + kRoomMargin))
-        throw SheetSaveError(path, systemText(error));
-    // Frees the workbook also when it fails.
-    errno = 0;
-    const lxw_error closed = workbook_close(workbook.release());
-    const int closeErrno = errno;
-    if (closed != LXW_NO_ERROR)
-        throw SheetSaveError(path,
-                             closeErrno ? libraryText(closed) + QStringLiteral(": ") + systemText(closeErrno)
-                                        : libraryText(closed));
-    // Closing copies every sheet through one more unchecked temporary file: only the package
-    // read back shows that all of it arrived.
-    const QString damage = checkXlsxPackage(path, counts);
-    if (!damage.isEmpty()) {
-        const bool noRoom = closeErrno == ENOSPC || closeErrno == EFBIG || closeErrno == EDQUOT || closeErrno == EIO;
-        throw SheetSaveError(path, noRoom ? systemText(closeErrno) + QStringLiteral(" (") + damage + u')' : damage);
-    }
+    Saver saver(path, sheets_);
+    saver.writeRows();
+    saver.reserveRoomForClose(saver.flushRows());
+    saver.closeAndCheck();
 }

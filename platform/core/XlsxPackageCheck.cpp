@@ -5,7 +5,6 @@
 #include <array>
 #include <cctype>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <zlib.h>
@@ -18,7 +17,6 @@ constexpr std::uint32_t kLocalHeader = 0x04034b50;
 constexpr qint64 kEndRecordSize = 22;
 constexpr qint64 kDirectoryEntrySize = 46;
 constexpr qint64 kLocalHeaderSize = 30;
-constexpr size_t kChunk = 64 * 1024;
 
 std::uint32_t le16(const unsigned char *p)
 {
@@ -55,7 +53,7 @@ public:
             std::memcpy(joint.data(), tail_.data(), carried_);
             const size_t head = std::min(size, kCarry);
             std::memcpy(joint.data() + carried_, text, head);
-            count(joint.data(), carried_ + head, carried_, carried_);
+            count(joint.data(), carried_ + head, carried_, carried_); // begun in the tail, ended in the head
         }
         count(text, size, size, 0);
         // The last bytes, for the next piece and for how the part ends.
@@ -82,10 +80,10 @@ public:
 private:
     static constexpr size_t kCarry = 16;
 
-    // Counts the row starts that begin before `starts` in text[0, size), lie wholly inside and
-    // end after `from`; one cut by the end is counted with the next piece. Found by their "w",
-    // which is rarer in a sheet than "<".
-    void count(const char *text, size_t size, size_t starts, size_t from)
+    // Counts the row starts in text[0, size) that begin before `startsBefore`, lie wholly
+    // inside and end after `endsAfter`; one cut by the end is counted with the next piece.
+    // Found by their "w", which is rarer in a sheet than "<".
+    void count(const char *text, size_t size, size_t startsBefore, size_t endsAfter)
     {
         static constexpr std::string_view kRow = "<row ";
         const char *const end = text + size;
@@ -94,7 +92,7 @@ private:
             if (at < 3)
                 continue;
             const size_t begin = at - 3;
-            if (begin < starts && begin + kRow.size() <= size && begin + kRow.size() > from
+            if (begin < startsBefore && begin + kRow.size() <= size && begin + kRow.size() > endsAfter
                 && std::memcmp(text + begin, kRow.data(), kRow.size()) == 0)
                 ++rows;
         }
@@ -103,6 +101,115 @@ private:
     std::array<char, kCarry> tail_{};
     size_t carried_ = 0;
 };
+
+bool readAt(QFile &file, qint64 offset, void *into, qint64 size)
+{
+    return file.seek(offset) && file.read(static_cast<char *>(into), size) == size;
+}
+
+// The data of one entry, stored or deflated, in pieces of at most kXlsxCheckPiece bytes.
+class EntryData
+{
+public:
+    EntryData(QFile &file, const Entry &entry, qint64 offset)
+        : file_(file), stored_(entry.method == 0), offset_(offset), left_(entry.packedSize),
+          finished_(stored_ && left_ == 0)
+    {}
+    ~EntryData()
+    {
+        if (inflating_)
+            inflateEnd(&z_);
+    }
+    EntryData(const EntryData &) = delete;
+    EntryData &operator=(const EntryData &) = delete;
+
+    bool start()
+    {
+        inflating_ = !stored_ && inflateInit2(&z_, -MAX_WBITS) == Z_OK;
+        return stored_ || inflating_;
+    }
+
+    // The next piece; false at the end, or when the data is wrong (error()).
+    bool next(const unsigned char *&piece, size_t &size)
+    {
+        if (finished_ || !error_.isEmpty())
+            return false;
+        if (z_.avail_in == 0 && left_ > 0 && !readInput())
+            return false;
+        if (stored_) {
+            piece = z_.next_in;
+            size = z_.avail_in;
+            z_.avail_in = 0;
+            finished_ = left_ == 0;
+            return true;
+        }
+        piece = out_.data();
+        size = inflatePiece();
+        return error_.isEmpty();
+    }
+
+    const QString &error() const { return error_; }
+
+private:
+    bool readInput()
+    {
+        const auto n = static_cast<uInt>(std::min<std::uint64_t>(left_, kXlsxCheckPiece));
+        if (!readAt(file_, offset_, in_.data(), n)) {
+            error_ = QStringLiteral("its data cannot be read");
+            return false;
+        }
+        offset_ += n;
+        left_ -= n;
+        z_.next_in = in_.data();
+        z_.avail_in = n;
+        return true;
+    }
+
+    // Inflate stops when its output is full or its input used up. The data ends early only
+    // when it had room left to write, no input is left and the stream did not end: with the
+    // output full, the rest may still wait inside inflate (a fixed-code block's last match).
+    size_t inflatePiece()
+    {
+        if (z_.avail_in == 0 && left_ == 0 && roomLeft_) {
+            error_ = QStringLiteral("its data ends early");
+            return 0;
+        }
+        z_.next_out = out_.data();
+        z_.avail_out = static_cast<uInt>(out_.size());
+        // Z_BUF_ERROR: nothing could be done, which the next call tells as an early end.
+        const int status = inflate(&z_, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
+            error_ = QStringLiteral("its data is damaged");
+            return 0;
+        }
+        roomLeft_ = z_.avail_out > 0;
+        finished_ = status == Z_STREAM_END;
+        return out_.size() - z_.avail_out;
+    }
+
+    QFile &file_;
+    const bool stored_;
+    qint64 offset_;
+    std::uint64_t left_; // packed bytes not read yet
+    bool finished_;
+    bool inflating_ = false;
+    bool roomLeft_ = true;
+    z_stream z_{};
+    std::vector<unsigned char> in_ = std::vector<unsigned char>(kXlsxCheckPiece);
+    std::vector<unsigned char> out_ = std::vector<unsigned char>(stored_ ? 0 : kXlsxCheckPiece);
+    QString error_;
+};
+
+// A sheet part's rows against what was written: empty when they agree.
+QString rowsVerdict(const XlsxSheetCount &expected, const SheetScan &scan)
+{
+    if (scan.rows == expected.rows && scan.endsRoot())
+        return {};
+    return QStringLiteral("%1 rows were written, %2 arrived%3")
+        .arg(expected.rows)
+        .arg(scan.rows)
+        .arg(scan.endsRoot() ? QString() : QStringLiteral(", cut off"));
+}
 
 class PackageReader
 {
@@ -122,23 +229,21 @@ public:
                 return QStringLiteral("the package has no %1").arg(QString::fromLatin1(part));
         }
         for (const Entry &entry : entries) {
-            const XlsxSheetCount *expected = nullptr;
-            if (entry.name.startsWith("xl/worksheets/sheet") && entry.name.endsWith(".xml")) {
-                bool ok = false;
-                const qsizetype n = entry.name.mid(19, entry.name.size() - 23).toLongLong(&ok);
-                if (ok && n >= 1 && size_t(n) <= sheets.size())
-                    expected = &sheets[size_t(n - 1)];
-            }
-            if (QString error = checkEntry(entry, expected); !error.isEmpty())
+            if (QString error = checkEntry(entry, expectedOf(entry, sheets)); !error.isEmpty())
                 return QStringLiteral("%1 in the package: %2").arg(QString::fromLatin1(entry.name), error);
         }
         return {};
     }
 
 private:
-    bool readAt(qint64 offset, void *into, qint64 size)
+    // What a sheet part must hold; nullptr for any other part.
+    static const XlsxSheetCount *expectedOf(const Entry &entry, const std::vector<XlsxSheetCount> &sheets)
     {
-        return file_.seek(offset) && file_.read(static_cast<char *>(into), size) == size;
+        if (!entry.name.startsWith("xl/worksheets/sheet") || !entry.name.endsWith(".xml"))
+            return nullptr;
+        bool ok = false;
+        const qsizetype n = entry.name.mid(19, entry.name.size() - 23).toLongLong(&ok);
+        return ok && n >= 1 && size_t(n) <= sheets.size() ? &sheets[size_t(n - 1)] : nullptr;
     }
 
     QString readDirectory(std::vector<Entry> &entries)
@@ -146,7 +251,7 @@ private:
         // libxlsxwriter writes no archive comment: the end record closes the file.
         const qint64 size = file_.size();
         std::array<unsigned char, kEndRecordSize> end{};
-        if (size < kEndRecordSize || !readAt(size - kEndRecordSize, end.data(), kEndRecordSize)
+        if (size < kEndRecordSize || !readAt(file_, size - kEndRecordSize, end.data(), kEndRecordSize)
             || le32(end.data()) != kEndOfDirectory)
             return QStringLiteral("the zip directory is missing");
         const std::uint32_t count = le16(end.data() + 10);
@@ -155,7 +260,7 @@ private:
         if (qint64(directoryOffset) + directorySize > size - kEndRecordSize)
             return QStringLiteral("the zip directory is damaged");
         QByteArray directory(qsizetype(directorySize), '\0');
-        if (!readAt(directoryOffset, directory.data(), directorySize))
+        if (!readAt(file_, directoryOffset, directory.data(), directorySize))
             return QStringLiteral("the zip directory cannot be read");
         const auto *p = reinterpret_cast<const unsigned char *>(directory.constData());
         const unsigned char *const last = p + directory.size();
@@ -179,67 +284,43 @@ private:
         return {};
     }
 
-    QString checkEntry(const Entry &entry, const XlsxSheetCount *expected)
+    // Where the entry's data starts, past its local header; false when the header is damaged.
+    bool findData(const Entry &entry, qint64 &offset)
     {
         std::array<unsigned char, kLocalHeaderSize> header{};
-        if (!readAt(entry.headerOffset, header.data(), kLocalHeaderSize) || le32(header.data()) != kLocalHeader)
+        if (!readAt(file_, entry.headerOffset, header.data(), kLocalHeaderSize) || le32(header.data()) != kLocalHeader)
+            return false;
+        offset = qint64(entry.headerOffset) + kLocalHeaderSize + le16(header.data() + 26) + le16(header.data() + 28);
+        return true;
+    }
+
+    // The entry read whole: its size and CRC, and for a sheet part its rows and its end.
+    QString checkEntry(const Entry &entry, const XlsxSheetCount *expected)
+    {
+        qint64 offset = 0;
+        if (!findData(entry, offset))
             return QStringLiteral("its header is damaged");
-        qint64 offset =
-            qint64(entry.headerOffset) + kLocalHeaderSize + le16(header.data() + 26) + le16(header.data() + 28);
         if (entry.method != 0 && entry.method != Z_DEFLATED)
             return QStringLiteral("unknown compression");
-
-        z_stream z{};
-        if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+        EntryData data(file_, entry, offset);
+        if (!data.start())
             return QStringLiteral("no memory to inflate it");
-        const std::unique_ptr<z_stream, int (*)(z_stream *)> guard(&z, inflateEnd);
-        std::vector<unsigned char> in(kChunk);
-        std::vector<unsigned char> out(kChunk);
         SheetScan scan;
         uLong crc = crc32(0, nullptr, 0);
         std::uint64_t produced = 0;
-        std::uint64_t left = entry.packedSize;
-        bool finished = entry.method == 0 && left == 0;
-        while (!finished) {
-            if (z.avail_in == 0) {
-                if (left == 0)
-                    return QStringLiteral("its data ends early");
-                const auto n = static_cast<uInt>(std::min<std::uint64_t>(left, kChunk));
-                if (!readAt(offset, in.data(), n))
-                    return QStringLiteral("its data cannot be read");
-                offset += n;
-                left -= n;
-                z.next_in = in.data();
-                z.avail_in = n;
-            }
-            size_t have = 0;
-            if (entry.method == 0) {
-                have = z.avail_in;
-                std::memcpy(out.data(), z.next_in, have);
-                z.avail_in = 0;
-                finished = left == 0;
-            } else {
-                z.next_out = out.data();
-                z.avail_out = static_cast<uInt>(out.size());
-                const int status = inflate(&z, Z_NO_FLUSH);
-                if (status != Z_OK && status != Z_STREAM_END)
-                    return QStringLiteral("its data is damaged");
-                have = out.size() - z.avail_out;
-                finished = status == Z_STREAM_END;
-            }
-            crc = crc32(crc, out.data(), static_cast<uInt>(have));
-            produced += have;
+        const unsigned char *piece = nullptr;
+        size_t size = 0;
+        while (data.next(piece, size)) {
+            crc = crc32(crc, piece, static_cast<uInt>(size));
+            produced += size;
             if (expected)
-                scan.feed(out.data(), have);
+                scan.feed(piece, size);
         }
+        if (!data.error().isEmpty())
+            return data.error();
         if (produced != entry.size || crc != entry.crc)
             return QStringLiteral("its size or CRC does not match");
-        if (expected && (scan.rows != expected->rows || !scan.endsRoot()))
-            return QStringLiteral("%1 rows were written, %2 arrived%3")
-                .arg(expected->rows)
-                .arg(scan.rows)
-                .arg(scan.endsRoot() ? QString() : QStringLiteral(", cut off"));
-        return {};
+        return expected ? rowsVerdict(*expected, scan) : QString();
     }
 
     QFile file_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -8,6 +9,9 @@
 // writes to its temporary files (a full disk, a file size limit) and then packs what reached
 // them: a zip that is whole but holds a sheet cut short or with rows missing. Checking the zip
 // itself and counting what each sheet part holds finds both.
+
+// The check reads the zip, and inflates it, in pieces of this many bytes.
+constexpr std::size_t kXlsxCheckPiece = 64 * 1024;
 
 // What the sheet part xl/worksheets/sheet<n>.xml of the n-th sheet must hold. A write lost in
 // the middle takes whole blocks of stdio's buffer with it, and so at least one row start

@@ -277,8 +277,12 @@ void PageFile::save(const QString &fileName, int orientation, int total, const s
             throw failed(QStringLiteral("page %1 holds more than a saved page file holds").arg(p));
         writer.putPage(recorded);
     }
-    if (!writer.ok() || !file.commit())
-        throw failed(file.errorString());
+    // A stream that stopped writing gives the file up; the file then tells why.
+    if (!writer.ok())
+        file.cancel();
+    else if (file.commit())
+        return;
+    throw failed(file.errorString());
 }
 
 PageFile::Loaded PageFile::load(const QString &fileName)

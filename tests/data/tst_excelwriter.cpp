@@ -4,6 +4,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/StringGrid.h"
+#include "tests/support/ScopedTmpfs.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/XlsxCells.h"
@@ -124,35 +125,6 @@ QString numberCell(double value)
     return QStringLiteral("n:%1|General").arg(QString::number(value, 'g', 17));
 }
 
-// Runs `work` in a child process whose files cannot grow past `limit` bytes: writes beyond it
-// fail with EFBIG (SIGXFSZ is ignored), as on a full disk, without needing one. Returns the
-// text the child's work answered.
-QString inLimitedChild(rlim_t limit, const std::function<QString()> &work)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return QStringLiteral("<no pipe>");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit r{limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &r);
-        const QByteArray answer = work().toUtf8();
-        const bool sent = ::write(fds[1], answer.constData(), size_t(answer.size())) == answer.size();
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(fds[1]);
-    QByteArray answer;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        answer.append(buffer, n);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return QString::fromUtf8(answer);
-}
-
 // The uncompressed size of one part of a zip, from unzip's listing (-1 when absent).
 qint64 partSize(const QString &zip, const QString &part)
 {
@@ -202,7 +174,8 @@ private slots:
     void cutShortWritesFail_data();
     void cutShortWritesFail();
     void fullFilesystem();
-    void missingTempFolder();
+    void unusableTempFolder_data();
+    void unusableTempFolder();
     void destructorSurvivesUnwritableLog();
 
 private:
@@ -705,6 +678,20 @@ void TestExcelWriter::savePaths()
              qPrintable(failure));
     QVERIFY(failure.endsWith(u'.') && !failure.endsWith(QStringLiteral("..")));
 
+    // A folder in the target's place, named with or without a final slash: refused before
+    // anything is written, in the folder or beside it.
+    const QString folder = saved(QStringLiteral("folder.xlsx"));
+    QVERIFY(QDir().mkdir(folder));
+    for (const QString &target : {folder, folder + u'/'}) {
+        QCOMPARE(raised([&] {
+                     TCommExcelWriter::QueryToFile(nullptr, nullptr, &t.table, target, excelfileAny, 1, QString(),
+                                                   false, 0);
+                 }),
+                 QStringLiteral("TCommExcelWriter.CloseBook: Cannot save %1: Is a directory.").arg(target));
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(QDir().rmdir(folder));
+
     // No file name and not shown: the book is dropped, nothing is written or opened.
     QCOMPARE(TCommExcelWriter::QueryToFile(nullptr, nullptr, &t.table, QString(), excelfileAny, 1, QString(), false, 0),
              1);
@@ -903,7 +890,8 @@ void TestExcelWriter::cutShortWritesFail_data()
 }
 
 // A write cut short is never reported as written: the error names the cause and the file, an
-// existing workbook stays as it was, no temporary file is left, nothing is opened.
+// existing workbook stays as it was, no temporary file is left, nothing is opened. Five failed
+// exports in a row leave the process's open files as they were.
 void TestExcelWriter::cutShortWritesFail()
 {
     QFETCH(double, fraction);
@@ -926,14 +914,25 @@ void TestExcelWriter::cutShortWritesFail()
     writeBytes(target, old);
     const QString folder = TCommExcelWriter::ShownBookFolder();
     const QString answer = inLimitedChild(limit, [&] {
-        const QString error = raised([&] {
-            TCommExcelWriter::QueryToFile(nullptr, t.grid.get(), &t.table, show ? QString() : target, excelfileAny, 1,
-                                          QString(), show, 0);
-        });
-        return error + QStringLiteral("|opened %1").arg(env_->opener().opened.size());
+        const QStringList filesBefore = openFiles();
+        QStringList errors;
+        for (int i = 0; i < 5; ++i) {
+            errors << raised([&] {
+                TCommExcelWriter::QueryToFile(nullptr, t.grid.get(), &t.table, show ? QString() : target, excelfileAny,
+                                              1, QString(), show, 0);
+            });
+        }
+        errors.removeDuplicates();
+        QStringList leftOpen = openFiles();
+        for (const QString &file : filesBefore)
+            leftOpen.removeOne(file);
+        return errors.join(u'&')
+            + QStringLiteral("|opened %1|left open: %2")
+                  .arg(env_->opener().opened.size())
+                  .arg(leftOpen.join(QStringLiteral(", ")));
     });
     if (limit == RLIM_INFINITY) {
-        QCOMPARE(answer, QStringLiteral("<no error>|opened 0"));
+        QCOMPARE(answer, QStringLiteral("<no error>|opened 0|left open: "));
         QCOMPARE(read(target).sheets.value(0).lastRow(), 3001);
         return;
     }
@@ -941,14 +940,15 @@ void TestExcelWriter::cutShortWritesFail()
     QVERIFY2(answer.startsWith(QStringLiteral("TCommExcelWriter.CloseBook: Cannot save %1").arg(named)),
              qPrintable(answer));
     QVERIFY2(answer.contains(QStringLiteral(": File too large")), qPrintable(answer));
-    QVERIFY2(answer.endsWith(QStringLiteral(".|opened 0")), qPrintable(answer));
+    QVERIFY2(answer.endsWith(QStringLiteral(".|opened 0|left open: ")), qPrintable(answer));
     QCOMPARE(readBytes(target), old);
     QCOMPARE(QDir(out_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.xlsx"});
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 // A real full filesystem: a small tmpfs that holds the rows once but not the copy made while
-// closing. Mounting needs root (CI runs so).
+// closing. Mounting needs root (CI runs so). A failed export keeps nothing open there, so the
+// tmpfs unmounts at the end.
 void TestExcelWriter::fullFilesystem()
 {
     Table t;
@@ -959,19 +959,13 @@ void TestExcelWriter::fullFilesystem()
     const qint64 sheetSize = partSize(whole, QStringLiteral("xl/worksheets/sheet1.xml"));
     QVERIFY(sheetSize > 100000);
 
-    const QString mountPoint = tmp_->filePath(QStringLiteral("small"));
-    QVERIFY(QDir().mkpath(mountPoint));
-    const QString size = QStringLiteral("size=%1k").arg((sheetSize * 13 / 10) / 1024 + 4);
-    if (QProcess::execute(QStringLiteral("mount"),
-                          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), size,
-                           QStringLiteral("tmpfs"), mountPoint})
-        != 0)
+    ScopedTmpfs tmpfs(tmp_->filePath(QStringLiteral("small")), (sheetSize * 13 / 10) / 1024 + 4);
+    if (!tmpfs.mounted())
         QSKIP("mounting a tmpfs is not permitted here (it needs root)");
-    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mountPoint}); });
-
-    const QString target = mountPoint + QStringLiteral("/report.xlsx");
+    const QString target = tmpfs.path() + QStringLiteral("/report.xlsx");
     const QByteArray old = "an existing workbook";
     writeBytes(target, old);
+    const QStringList filesBefore = openFiles();
     const QString failure = raised([&] {
         TCommExcelWriter::QueryToFile(nullptr, t.grid.get(), &t.table, target, excelfileAny, 1, QString(), false, 0);
     });
@@ -979,25 +973,44 @@ void TestExcelWriter::fullFilesystem()
              qPrintable(failure));
     QVERIFY2(failure.contains(QStringLiteral("No space left on device")), qPrintable(failure));
     QCOMPARE(readBytes(target), old);
-    QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden), QStringList{"report.xlsx"});
+    QCOMPARE(QDir(tmpfs.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.xlsx"});
 
     // Shown books fail the same way when the temporary folder is full; nothing is opened.
-    qputenv("TMPDIR", QFile::encodeName(mountPoint));
+    qputenv("TMPDIR", QFile::encodeName(tmpfs.path()));
     const QString shown = raised([&] {
         TCommExcelWriter::QueryToFile(nullptr, t.grid.get(), &t.table, QString(), excelfileAny, 1, QString(), true, 0);
     });
     QVERIFY2(shown.contains(QStringLiteral("No space left on device")), qPrintable(shown));
     QVERIFY(env_->opener().opened.isEmpty());
     QCOMPARE(QDir(TCommExcelWriter::ShownBookFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(openFiles(), filesBefore);
+    QCOMPARE(tmpfs.unmount(), QString());
 }
 
-// TMPDIR naming a missing folder: the shown book goes under /tmp, never under the root.
-void TestExcelWriter::missingTempFolder()
+void TestExcelWriter::unusableTempFolder_data()
 {
-    qputenv("TMPDIR", QFile::encodeName(tmp_->filePath(QStringLiteral("missing"))));
+    QTest::addColumn<bool>("regularFile");
+    QTest::newRow("missing folder") << false;
+    QTest::newRow("regular file") << true;
+}
+
+// TMPDIR naming a missing folder or a regular file: the shown book goes to the private folder
+// under /tmp, never under the root or beside the file.
+void TestExcelWriter::unusableTempFolder()
+{
+    QFETCH(bool, regularFile);
+    const QString named = tmp_->filePath(QStringLiteral("named"));
+    if (regularFile)
+        writeBytes(named, "not a folder");
+    qputenv("TMPDIR", QFile::encodeName(named));
     QCOMPARE(TCommExcelWriter::TempFolder(), QStringLiteral("/tmp"));
-    const QString folder = TCommExcelWriter::ShownBookFolder();
-    QCOMPARE(folder, QStringLiteral("/tmp/Kavro2012BranchViewer-%1").arg(::geteuid()));
+    const QString folder = QStringLiteral("/tmp/Kavro2012BranchViewer-%1").arg(::geteuid());
+    const bool existed = QFileInfo::exists(folder);
+    const auto tidy = qScopeGuard([&] {
+        if (!existed)
+            QDir().rmdir(folder);
+    });
+    QCOMPARE(TCommExcelWriter::ShownBookFolder(), folder);
     Table t;
     t.add({"A", "a", 1.0});
     TCommExcelWriter::QueryToFile(nullptr, nullptr, &t.table, QString(), excelfileAny, 1, QString(), true, 0);

@@ -1,17 +1,21 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/SheetWorkbook.h"
 #include "platform/core/XlsxPackageCheck.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/XlsxCells.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <clocale>
 #include <functional>
 #include <locale.h>
+#include <zlib.h>
 
 namespace {
 
@@ -48,6 +52,96 @@ void writeAll(const QString &path, const QByteArray &bytes)
         file.write(bytes);
 }
 
+// One part of a zip written by hand, so that a test decides how it is packed.
+struct ZipPart
+{
+    QByteArray name;
+    QByteArray data;
+    bool stored = false;
+    int strategy = Z_DEFAULT_STRATEGY;
+};
+
+QByteArray deflated(QByteArray data, int strategy)
+{
+    z_stream z{};
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, strategy);
+    QByteArray packed(qsizetype(deflateBound(&z, uLong(data.size()))), '\0');
+    z.next_in = reinterpret_cast<Bytef *>(data.data());
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef *>(packed.data());
+    z.avail_out = uInt(packed.size());
+    deflate(&z, Z_FINISH);
+    packed.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return packed;
+}
+
+void putLe(QByteArray &out, quint64 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i, value >>= 8)
+        out.append(char(value & 0xFF));
+}
+
+QByteArray zipOf(const QList<ZipPart> &parts)
+{
+    QByteArray zip;
+    QByteArray directory;
+    for (const ZipPart &part : parts) {
+        const QByteArray packed = part.stored ? part.data : deflated(part.data, part.strategy);
+        // From the version needed to the extra field's length, the same in both headers.
+        QByteArray fields;
+        putLe(fields, 20, 2);
+        putLe(fields, 0, 2);
+        putLe(fields, part.stored ? 0 : Z_DEFLATED, 2);
+        putLe(fields, 0, 2);
+        putLe(fields, 0x21, 2); // 1980-01-01
+        putLe(fields, crc32(0, reinterpret_cast<const Bytef *>(part.data.constData()), uInt(part.data.size())), 4);
+        putLe(fields, quint64(packed.size()), 4);
+        putLe(fields, quint64(part.data.size()), 4);
+        putLe(fields, quint64(part.name.size()), 2);
+        putLe(fields, 0, 2);
+        putLe(directory, 0x02014b50, 4);
+        putLe(directory, 20, 2);
+        directory += fields;
+        putLe(directory, 0, 10); // comment length, disk, attributes
+        putLe(directory, quint64(zip.size()), 4);
+        directory += part.name;
+        putLe(zip, 0x04034b50, 4);
+        zip += fields + part.name + packed;
+    }
+    const qsizetype directoryOffset = zip.size();
+    zip += directory;
+    putLe(zip, 0x06054b50, 4);
+    putLe(zip, 0, 4);
+    putLe(zip, quint64(parts.size()), 2);
+    putLe(zip, quint64(parts.size()), 2);
+    putLe(zip, quint64(directory.size()), 4);
+    putLe(zip, quint64(directoryOffset), 4);
+    putLe(zip, 0, 2);
+    return zip;
+}
+
+// Whether inflating `packed` in the check's pieces ever fills a piece exactly while all input
+// is taken and the stream has not ended: the rest then waits inside inflate.
+bool endsInsideInflate(QByteArray packed)
+{
+    z_stream z{};
+    inflateInit2(&z, -MAX_WBITS);
+    z.next_in = reinterpret_cast<Bytef *>(packed.data());
+    z.avail_in = uInt(packed.size());
+    std::vector<Bytef> out(kXlsxCheckPiece);
+    bool hidden = false;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        z.next_out = out.data();
+        z.avail_out = uInt(out.size());
+        status = inflate(&z, Z_NO_FLUSH);
+        hidden = hidden || (status == Z_OK && z.avail_out == 0 && z.avail_in == 0);
+    }
+    inflateEnd(&z);
+    return hidden && status == Z_STREAM_END;
+}
+
 } // namespace
 
 // The workbook model written with libxlsxwriter and read back with openpyxl.
@@ -66,6 +160,12 @@ private slots:
     void earlyDates();
     void hexRunsReadBackAsWritten();
     void damagedPackagesAreFound();
+    void changedStoredPartIsFound();
+    void rowStartAtPieceEnd_data();
+    void rowStartAtPieceEnd();
+    void fixedCodesEndingAtPieceEnd();
+    void unmadePackageLeavesNoFileOpen();
+    void failedCloseLeavesNoFileOpen();
 };
 
 void TestSheetWorkbook::sheetNameRules_data()
@@ -345,6 +445,159 @@ void TestSheetWorkbook::damagedPackagesAreFound()
     QVERIFY2(flipped.startsWith(QStringLiteral("xl/worksheets/sheet1.xml in the package: its ")), qPrintable(flipped));
     QVERIFY(checkXlsxPackage(dir.filePath(QStringLiteral("missing.xlsx")), counts)
                 .contains(QStringLiteral("No such file")));
+}
+
+// A stored part (no compression) with one data byte changed and its length kept: nothing but
+// its CRC tells.
+void TestSheetWorkbook::changedStoredPartIsFound()
+{
+    QTemporaryDir dir;
+    const QByteArray sheet =
+        "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>";
+    QByteArray zip = zipOf({{"xl/worksheets/sheet1.xml", sheet, true}});
+    const QString path = dir.filePath(QStringLiteral("stored.xlsx"));
+    writeAll(path, zip);
+    QCOMPARE(checkXlsxPackage(path, {{1}}), QString());
+    zip.replace("<v>1</v>", "<v>7</v>");
+    writeAll(path, zip);
+    QCOMPARE(checkXlsxPackage(path, {{1}}),
+             QStringLiteral("xl/worksheets/sheet1.xml in the package: its size or CRC does not match"));
+}
+
+void TestSheetWorkbook::rowStartAtPieceEnd_data()
+{
+    QTest::addColumn<int>("before"); // bytes of "<row " before the end of the first piece
+    QTest::newRow("ends with the piece") << 5;
+    QTest::newRow("cut after four bytes") << 4;
+    QTest::newRow("cut after one byte") << 1;
+    QTest::newRow("starts the next piece") << 0;
+}
+
+// The check reads a sheet part in pieces: a row start that a piece's end cuts, or that ends
+// exactly with a piece, is counted once, so the book saves and reads back whole.
+void TestSheetWorkbook::rowStartAtPieceEnd()
+{
+    QFETCH(int, before);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rows.xlsx"));
+    // The first row's last text moves the second row's start.
+    QString failure;
+    const auto saveWith = [&](int length) -> qsizetype {
+        SheetWorkbook book;
+        SheetWorkbook::Sheet &sheet = book.sheet(1);
+        sheet.setString(1, 1, QString(30000, u'x'), SheetWorkbook::NumberFormat::Text);
+        sheet.setString(1, 2, QString(30000, u'x'), SheetWorkbook::NumberFormat::Text);
+        sheet.setString(1, 3, QString(length, u'x'), SheetWorkbook::NumberFormat::Text);
+        sheet.setNumber(2, 1, 2);
+        sheet.setNumber(3, 1, 3);
+        try {
+            book.saveXlsx(path);
+        } catch (const SheetSaveError &e) {
+            failure = e.message();
+            return -1;
+        }
+        return zipPart(path, QStringLiteral("xl/worksheets/sheet1.xml")).indexOf("<row r=\"2\"");
+    };
+    const qsizetype probe = saveWith(1000);
+    const qsizetype wanted = qsizetype(kXlsxCheckPiece) - before;
+    const qsizetype at = saveWith(int(1000 + wanted - probe));
+    QCOMPARE(failure, QString());
+    QCOMPARE(at, wanted);
+    const XlsxSheet read = readXlsx(path).sheets.value(0);
+    QCOMPARE(read.lastRow(), 3);
+    QCOMPARE(read.cell("A3"), QStringLiteral("n:3|General"));
+}
+
+// A deflated part whose last block uses fixed codes can end with a match that fills one of the
+// check's pieces exactly while inflate has taken all the input and holds the rest: a sound part,
+// not one whose data ends early.
+void TestSheetWorkbook::fixedCodesEndingAtPieceEnd()
+{
+    // A few symbols, half of them with 9-bit fixed codes, so that the stream's bit offsets move
+    // with its length; the last 300 bytes repeat earlier ones, one match over the piece's end.
+    const auto dataOf = [](qsizetype size) {
+        QByteArray data(size, '\0');
+        quint32 seed = 12345;
+        for (qsizetype i = 0; i < size - 300; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            data[i] = "ab\xC0\xC1"[(seed >> 16) & 3];
+        }
+        std::copy(data.begin() + size - 1000, data.begin() + size - 700, data.begin() + size - 300);
+        return data;
+    };
+    QByteArray data;
+    for (qsizetype size = qsizetype(kXlsxCheckPiece) + 1; size < qsizetype(kXlsxCheckPiece) + 300; ++size) {
+        if (endsInsideInflate(deflated(dataOf(size), Z_FIXED))) {
+            data = dataOf(size);
+            break;
+        }
+    }
+    QVERIFY2(!data.isEmpty(), "no stream ends inside inflate at a piece's end");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fixed.xlsx"));
+    writeAll(path, zipOf({{"xl/media/data.bin", data, false, Z_FIXED}}));
+    QCOMPARE(checkXlsxPackage(path, {}), QString());
+}
+
+// The package file cannot be made (a folder has its name): the rows files, which libxlsxwriter
+// would leave open then, are closed.
+void TestSheetWorkbook::unmadePackageLeavesNoFileOpen()
+{
+    QTemporaryDir dir;
+    SheetWorkbook book;
+    book.addSheet();
+    book.sheet(1).setNumber(1, 1, 1);
+    book.sheet(2).setNumber(1, 1, 2);
+    const QString path = dir.filePath(QStringLiteral("folder.xlsx"));
+    QVERIFY(QDir().mkdir(path));
+    const QStringList before = openFiles();
+    try {
+        book.saveXlsx(path);
+        QFAIL("a folder was written as a workbook");
+    } catch (const SheetSaveError &e) {
+        QCOMPARE(e.reason(), QStringLiteral("Is a directory"));
+    }
+    QCOMPARE(openFiles(), before);
+}
+
+// Closing can fail part-way: sheets of text that hardly compresses make a zip larger than the
+// room reserved for it, and a file size limit stops it there (in a child). No file of the save
+// stays open.
+void TestSheetWorkbook::failedCloseLeavesNoFileOpen()
+{
+    static const char kSymbols[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QTemporaryDir dir;
+    SheetWorkbook book;
+    quint32 seed = 7;
+    for (int s = 1; s <= 8; ++s) {
+        if (s > 1)
+            book.addSheet();
+        for (int row = 1; row <= 300; ++row) {
+            QString text(200, u' ');
+            for (QChar &ch : text) {
+                seed = seed * 1103515245u + 12345u;
+                ch = QLatin1Char(kSymbols[(seed >> 16) % 62]);
+            }
+            book.sheet(s).setString(row, 1, text, SheetWorkbook::NumberFormat::Text);
+        }
+    }
+    const QString whole = dir.filePath(QStringLiteral("whole.xlsx"));
+    book.saveXlsx(whole);
+    const qint64 zipSize = QFileInfo(whole).size();
+
+    const QString answer = inLimitedChild(rlim_t(zipSize - 1000), [&] {
+        const QStringList before = openFiles();
+        QString reason;
+        try {
+            book.saveXlsx(dir.filePath(QStringLiteral("cut.xlsx")));
+        } catch (const SheetSaveError &e) {
+            reason = e.reason();
+        }
+        return reason + (openFiles() == before ? QStringLiteral("|nothing left open") : QString());
+    });
+    // The close's own failure: the library's text before the cause.
+    QVERIFY2(answer.contains(QStringLiteral(": File too large|")), qPrintable(answer));
+    QVERIFY2(answer.endsWith(QStringLiteral("|nothing left open")), qPrintable(answer));
 }
 
 QTEST_GUILESS_MAIN(TestSheetWorkbook)

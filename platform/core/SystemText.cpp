@@ -1,0 +1,8 @@
+#include "platform/core/SystemText.h"
+
+#include <cstring>
+
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
