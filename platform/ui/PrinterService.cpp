@@ -51,6 +51,8 @@ void copyChoices(const QPrinter &from, QPrinter &to)
 
 } // namespace
 
+PrinterService::PrinterService() : PrinterService(highResolutionPrinter) {}
+
 PrinterService::PrinterService(PrinterFactory makePrinter)
     : makePrinter_(std::move(makePrinter)), printer_(makePrinter_())
 {

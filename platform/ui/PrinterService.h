@@ -23,7 +23,8 @@ public:
     // A high-resolution QPrinter.
     static std::unique_ptr<QPrinter> highResolutionPrinter();
 
-    explicit PrinterService(PrinterFactory makePrinter = highResolutionPrinter);
+    PrinterService(); // on high-resolution printers
+    explicit PrinterService(PrinterFactory makePrinter);
     ~PrinterService();
     PrinterService(const PrinterService &) = delete;
     PrinterService &operator=(const PrinterService &) = delete;

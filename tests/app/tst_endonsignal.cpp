@@ -1,3 +1,4 @@
+#include "tests/support/ScopedTmpfs.h"
 #include "tests/support/TestBranchIni.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestPaths.h"
@@ -12,9 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
-#include <fcntl.h>
 #include <functional>
-#include <sys/mount.h>
 #include <unistd.h>
 
 // The program ends in order on SIGTERM, SIGINT and SIGHUP, also once the Firebird client (which
@@ -68,54 +67,27 @@ bool writeBranches(const QString &home, const QList<TestBranch> &branches)
 
 // The log folder of the program in `home` made unwritable for its whole run: a small tmpfs
 // mounted there and filled to the last page (mounting needs root), else folders in the places of
-// today's and tomorrow's log files. The tmpfs is unmounted when this goes out of scope.
+// today's and tomorrow's log files.
 class UnwritableLog
 {
 public:
-    explicit UnwritableLog(const QString &home) : folder_(home + "/LOG")
+    explicit UnwritableLog(const QString &home) : tmpfs_(home + "/LOG", 64)
     {
-        QDir().mkpath(folder_);
-        const QByteArray path = QFile::encodeName(folder_);
-        mounted_ = ::mount("tmpfs", path.constData(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=64k") == 0;
-        if (mounted_) {
-            fill();
+        if (tmpfs_.mounted()) {
+            tmpfs_.fillUpTo(1);
             return;
         }
         const QDate today = QDate::currentDate();
         for (const QDate &day : {today, today.addDays(1)})
-            QDir(folder_).mkdir(QStringLiteral("DrivenViewer_%1.log").arg(day.toString(QStringLiteral("yyyyMMdd"))));
+            QDir(tmpfs_.path())
+                .mkdir(QStringLiteral("DrivenViewer_%1.log").arg(day.toString(QStringLiteral("yyyyMMdd"))));
     }
-    ~UnwritableLog() { unmount(); }
-    UnwritableLog(const UnwritableLog &) = delete;
-    UnwritableLog &operator=(const UnwritableLog &) = delete;
 
-    bool mounted() const { return mounted_; }
-
-    // True once nothing is mounted on the folder any more (checked in the mount table).
-    bool unmount()
-    {
-        if (mounted_ && ::umount2(QFile::encodeName(folder_).constData(), 0) == 0)
-            mounted_ = false;
-        QFile table(QStringLiteral("/proc/self/mountinfo"));
-        if (!table.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray point = ' ' + QFile::encodeName(QFileInfo(folder_).canonicalFilePath()) + ' ';
-        return !mounted_ && !table.readAll().contains(point);
-    }
+    bool mounted() const { return tmpfs_.mounted(); }
+    QString unmount() { return tmpfs_.unmount(); }
 
 private:
-    // Whole pages until the filesystem has none left.
-    void fill() const
-    {
-        const int fd = ::open(QFile::encodeName(folder_ + "/filler").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        const QByteArray page(4096, 'x');
-        while (fd >= 0 && ::write(fd, page.constData(), size_t(page.size())) == page.size()) {}
-        if (fd >= 0)
-            ::close(fd);
-    }
-
-    QString folder_;
-    bool mounted_ = false;
+    ScopedTmpfs tmpfs_;
 };
 
 // Everything the program logged (today, and yesterday around midnight).
@@ -290,7 +262,7 @@ void TestEndOnSignal::endsInOrder()
         const QString cause = unwritable->mounted() ? QStringLiteral("No space left on device")
                                                     : QStringLiteral("is not a regular file.");
         QVERIFY2(errors.contains(cause), qPrintable(errors));
-        QVERIFY2(unwritable->unmount(), "the log's tmpfs is still mounted");
+        QCOMPARE(unwritable->unmount(), QString());
     }
 }
 

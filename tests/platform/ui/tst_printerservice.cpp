@@ -478,37 +478,6 @@ private:
     void (*oldHandler_)(int) = SIG_DFL;
 };
 
-// Runs `work` in a child process whose files cannot grow past `limit` bytes (no limit when 0):
-// a write beyond it fails with EFBIG (SIGXFSZ is ignored), as on a full disk, and the test's
-// own files are not cut. Answers the text the child's work gave.
-QString inLimitedChild(rlim_t limit, const std::function<QString()> &work)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return QStringLiteral("<no pipe>");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        std::signal(SIGXFSZ, SIG_IGN);
-        if (limit > 0) {
-            const rlimit r{limit, limit};
-            ::setrlimit(RLIMIT_FSIZE, &r);
-        }
-        const QByteArray answer = work().toUtf8();
-        const bool sent = ::write(fds[1], answer.constData(), size_t(answer.size())) == answer.size();
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(fds[1]);
-    QByteArray answer;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        answer.append(buffer, n);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return QString::fromUtf8(answer);
-}
-
 // The message of what printing `pages` to the PDF file `file` raised, "<no error>" when none.
 QString errorPrintingToPdf(PageStore &pages, const QString &file)
 {
@@ -612,7 +581,7 @@ void TestPrinterService::pdfCutShort()
         pages.Canvas().LineTo(2000, 1000);
         pages.EndDoc();
     }
-    rlim_t limit = 0;
+    rlim_t limit = RLIM_INFINITY;
     if (cut >= 0) {
         QTemporaryDir scratch;
         const QString whole = scratch.filePath(QStringLiteral("whole.pdf"));
