@@ -1,3 +1,4 @@
+#include "app/uConfig.h"
 #include "tests/support/TestBranchIni.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestPaths.h"
@@ -24,6 +25,8 @@ private slots:
     void initTestCase();
     void endsInOrder_data();
     void endsInOrder();
+    void absurdBranchCount_data();
+    void absurdBranchCount();
 
 private:
     QTemporaryDir built_;
@@ -70,6 +73,28 @@ QString logText(const QString &home)
             text += QString::fromUtf8(file.readAll());
     }
     return text;
+}
+
+// Starts the program in the run mode "STOCK" on the settings and logs under `home`.
+void startViewer(QProcess &program, const QString &home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("BRANCHVIEWER_HOME", home);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KV_DRIVEN_VIEWER), {"-t", "STOCK"});
+}
+
+// The resident memory of a process in KiB; -1 when it cannot be read.
+qint64 residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
 }
 
 // Collects the program's output until `done` holds; false when the program ends first or a
@@ -146,11 +171,7 @@ void TestEndOnSignal::endsInOrder()
     const QString firstTitle = QStringLiteral("TDMT[%1/%2]").arg(firstHost, first);
 
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("BRANCHVIEWER_HOME", home.path());
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(KV_DRIVEN_VIEWER), {"-t", "STOCK"});
+    startViewer(program, home.path());
     QVERIFY(program.waitForStarted());
     QByteArray output;
     // What the program said, for a failure; it is stopped first.
@@ -205,6 +226,66 @@ void TestEndOnSignal::endsInOrder()
     QVERIFY(log.mid(log.indexOf(ending)).contains(" Success Disconnect.\r\n"));
     if (moment != AfterGo)
         QVERIFY2(!log.contains(seoulTitle + " Try Connect"), "the GO went on with the next branch");
+}
+
+void TestEndOnSignal::absurdBranchCount_data()
+{
+    QTest::addColumn<qint64>("count");
+    QTest::newRow("the limit + 1") << qint64(TIniFile::kMaxBranchCount + 1);
+    QTest::newRow("2147483647") << qint64(2147483647);
+}
+
+// A settings file whose branch count no chain reaches: one clear error at once, memory that
+// stays where it is, the file as it was, and SIGTERM still ends the program.
+void TestEndOnSignal::absurdBranchCount()
+{
+    QFETCH(qint64, count);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QVERIFY(QDir().mkpath(home.filePath("INI")));
+    const QString ini = home.filePath("INI/BranchViewer.Ini");
+    const QByteArray settings = "[PREFER]\r\nGOODSCODE=m\r\nBRANCHCOUNT=" + QByteArray::number(count) + "\r\n";
+    {
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(settings), settings.size());
+    }
+
+    QProcess program;
+    startViewer(program, home.path());
+    QVERIFY(program.waitForStarted());
+    QByteArray output;
+    const auto stopped = [&] {
+        program.kill();
+        program.waitForFinished();
+        return QByteArray(output + program.readAllStandardError());
+    };
+    if (!waitUntil(program, output, [&] { return output.contains("box up"); }))
+        QFAIL(stopped().constData());
+    const QByteArray box = QStringLiteral("box up: TIniFile.Read(): BRANCHCOUNT in \"%1\" is %2, above the limit of "
+                                          "1000 branches.\n")
+                               .arg(QDir(home.path()).absolutePath() + "/INI/BranchViewer.Ini")
+                               .arg(count)
+                               .toLocal8Bit();
+    QCOMPARE(output, box);
+
+    const qint64 pid = program.processId();
+    QVERIFY(pid > 0 && program.state() == QProcess::Running);
+    const qint64 atBox = residentKiB(pid);
+    QVERIFY(atBox > 0);
+    QTest::qWait(1000);
+    const qint64 later = residentKiB(pid);
+    QVERIFY2(later - atBox < 32 * 1024, qPrintable(QStringLiteral("%1 KiB, then %2 KiB").arg(atBox).arg(later)));
+
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
+    if (!program.waitForFinished(5000))
+        QFAIL(QByteArray("still running 5 s after the signal\n" + stopped()).constData());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 128 + SIGTERM);
+    QVERIFY(logText(home.path()).contains(QStringLiteral("|INFO|Ending on SIGTERM.\r\n")));
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), settings);
 }
 
 QTEST_GUILESS_MAIN(TestEndOnSignal)

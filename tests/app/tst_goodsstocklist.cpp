@@ -70,6 +70,8 @@ private slots:
     void searchProbes();
     void branchCounts_data();
     void branchCounts();
+    void branchCountLimit_data();
+    void branchCountLimit();
     void unreachableBranch_data();
     void unreachableBranch();
     void branchSetUpFails();
@@ -791,6 +793,56 @@ void TestGoodsStockList::branchCounts()
 }
 
 // ---- a branch that cannot be reached -----------------------------------------------------
+
+void TestGoodsStockList::branchCountLimit_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("0") << 0 << false;
+    QTest::newRow("the limit") << TIniFile::kMaxBranchCount << false;
+    QTest::newRow("the limit + 1") << TIniFile::kMaxBranchCount + 1 << true;
+    QTest::newRow("2147483647") << 2147483647 << true;
+}
+
+void TestGoodsStockList::branchCountLimit()
+{
+    QFETCH(int, count);
+    QFETCH(bool, refused);
+    const QString path = env_->baseDir() + "INI/BranchViewer.Ini";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[PREFER]\r\nGOODSCODE=m\r\nBRANCHCOUNT=" + QByteArray::number(count) + "\r\n");
+    file.close();
+    const auto bytes = [&path] {
+        QFile ini(path);
+        return ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+
+    TfGoodsStockList form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (refused) {
+        QCOMPARE(boxes().size(), 1);
+        QCOMPARE(boxes().at(0).text,
+                 QStringLiteral("TIniFile.Read(): BRANCHCOUNT in \"%1\" is %2, above the limit of "
+                                "1000 branches.")
+                     .arg(path)
+                     .arg(count));
+        QCOMPARE(form.branchList().size(), 0);
+        // GO has no branch to query.
+        clickButton(form, "btnGO");
+        QCOMPARE(boxes().size(), 1);
+        QCOMPARE(countLabel(form), QStringLiteral("0"));
+        QVERIFY(!log().contains(QStringLiteral("Try Connect")));
+    } else {
+        // Empty branches in use, as many as the count says; a column for each of the first 20.
+        QCOMPARE(boxes().size(), 0);
+        QCOMPARE(form.branchList().size(), count);
+        QCOMPARE(visibleTitles(form).size(), count == 0 ? 3 : 2 + TfGoodsStockList::kValueColumns);
+    }
+    QCOMPARE(bytes(), before);
+}
 
 void TestGoodsStockList::unreachableBranch_data()
 {
