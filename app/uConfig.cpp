@@ -6,7 +6,7 @@
 #include "platform/core/StartUp.h"
 #include "platform/core/Strings.h"
 
-#include <climits>
+#include <algorithm>
 
 TIniFile *ConfigIni = nullptr;
 
@@ -54,13 +54,14 @@ TCommIniSection *TIniFile::branch(int idx)
 void TIniFile::Read()
 {
     prefer()->Read();
-    int n = CleanStrToIntDef(prefer()->Value(kBranchCount), 0);
-    // A negative count would ask for fewer sections than "PREFER" alone; the largest one would
-    // overflow the section count.
-    if (n < 0)
-        n = 0;
-    if (n > INT_MAX - 1)
-        n = INT_MAX - 1;
+    // A negative count would ask for fewer sections than "PREFER" alone.
+    const int n = std::max(CleanStrToIntDef(prefer()->Value(kBranchCount), 0), 0);
+    // Refused before a section is made: an absurd count would take all memory and time.
+    if (n > kMaxBranchCount)
+        throw Exception(QStringLiteral("TIniFile.Read(): BRANCHCOUNT in \"%1\" is %2, above the limit of %3 branches.")
+                            .arg(Filename())
+                            .arg(n)
+                            .arg(kMaxBranchCount));
     SetSectionLength(n + 1);
     for (int i = 0; i < n; ++i)
         branch(i)->Read();

@@ -37,6 +37,10 @@ public:
         kGoodsCode = 1,   // "GOODSCODE": "m" managed goods number; anything else barcode
         kBranchCount = 2, // "BRANCHCOUNT": number of branch sections
     };
+    // The most branches BRANCHCOUNT may declare: far above any chain (the stock table shows
+    // 19), and few enough to read, since each branch is one more pass over the file.
+    static constexpr int kMaxBranchCount = 1000;
+
     // Key indexes of a branch section.
     enum BranchKey : int {
         kCode = 0,       // "CODE"
@@ -60,8 +64,10 @@ public:
     TCommIniSection *branch(int idx);
 
     // Reads "PREFER", then BRANCHCOUNT branch sections, one pass over the file each. A count
-    // that is not a number or is negative reads as 0. Failures of the file itself (one that is
-    // not valid text, say) go on to the caller with the base class's texts.
+    // that is not a number or is negative reads as 0. A count above kMaxBranchCount raises
+    // "TIniFile.Read(): BRANCHCOUNT in "<file>" is <n>, above the limit of 1000 branches." with
+    // the branch sections in memory as they were. Failures of the file itself (one that is not
+    // valid text, say) go on to the caller with the base class's texts.
     using TCommIniFile::Read;
     void Read() override;
 

@@ -308,6 +308,11 @@ void TfConfigInput::btnBranchSaveClick()
 
 void TfConfigInput::btnBranchAddClick()
 {
+    // A longer list would be written, and then refused by every later read of the settings.
+    if (aBranchList_.size() >= TIniFile::kMaxBranchCount) {
+        showPlainMessage(QStringLiteral("No more than %1 branches can be kept.").arg(TIniFile::kMaxBranchCount), this);
+        return;
+    }
     if (!ValidateBranchInput())
         return;
     aBranchList_.append(branchFromEdits());

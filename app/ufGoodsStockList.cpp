@@ -25,7 +25,9 @@
 #include <QScopeGuard>
 #include <QStringList>
 #include <algorithm>
+#include <cstddef>
 #include <exception>
+#include <vector>
 
 // Resources of a static library join the program only when asked for by name (outside any
 // namespace: the macro declares the loaders).
@@ -48,6 +50,128 @@ const QString kValueFormat = QStringLiteral("#,###.####");
 // Value columns are wide enough for a branch name in the title font.
 constexpr int kValueColumnWidth = 136;
 constexpr int kTitleFontPixels = 13;
+
+// Merges one branch's result into the report whole or not at all. Rows of codes the report
+// has are added to in one pass over the result, as it is read and converted, each cell's value
+// before noted; rows of new codes are appended only after the whole result was read. A row that
+// cannot be read (a quantity beyond 64 bits, say) puts the noted cells back, so the report is as
+// it was, and goes on to the caller. The report's controls must be disabled.
+class BranchMerge
+{
+public:
+    BranchMerge(MemTable &report, DataSet &result, const QString &branchField, const QString &sumField)
+        : report_(report), result_(result), code_(report.fieldByName(kCodeField)),
+          name_(report.fieldByName(kNameField)), branch_(report.fieldByName(branchField)),
+          sum_(report.fieldByName(sumField)), rowCode_(result.fieldByName(kCodeField)),
+          rowQty_(result.fieldByName(kQtyField)), rowName_(result.fieldByName(kNameField))
+    {}
+
+    void run()
+    {
+        try {
+            addToKnownCodes();
+        } catch (...) {
+            putCellsBack();
+            throw;
+        }
+        appendNewCodes();
+    }
+
+private:
+    // A report row's two cells as they were before the branch added to them.
+    struct CellsBefore
+    {
+        int recNo;
+        bool branchNull;
+        bool sumNull;
+        double branch;
+        double sum;
+    };
+
+    // A result row whose code the report did not have.
+    struct NewCode
+    {
+        int resultRow;
+        double qty;
+    };
+
+    void addToKnownCodes()
+    {
+        before_.reserve(static_cast<std::size_t>(result_.recordCount()));
+        for (result_.first(); !result_.eof(); result_.next()) {
+            const QString codeValue = rowCode_->asString();
+            // Halves go to the even neighbour; NULL reads as 0.
+            const double qty = static_cast<double>(rowQty_->asLargeInt());
+            if (!report_.locate(code_, codeValue)) {
+                newCodes_.push_back({result_.recNo() - 1, qty});
+            } else if (qty != 0) {
+                const double branch = branch_->asFloat();
+                const double sum = sum_->asFloat();
+                before_.push_back({report_.recNo(), branch_->isNull(), sum_->isNull(), branch, sum});
+                addTo(branch, sum, qty);
+            }
+        }
+    }
+
+    void addTo(double branch, double sum, double qty)
+    {
+        report_.edit();
+        branch_->setAsFloat(branch + qty);
+        sum_->setAsFloat(sum + qty);
+        report_.post();
+    }
+
+    // Latest first: a code that came twice gets its first value back last.
+    void putCellsBack()
+    {
+        for (auto it = before_.rbegin(); it != before_.rend(); ++it) {
+            report_.setRecNo(it->recNo);
+            report_.edit();
+            putBack(branch_, it->branchNull, it->branch);
+            putBack(sum_, it->sumNull, it->sum);
+            report_.post();
+        }
+    }
+
+    static void putBack(Field *field, bool wasNull, double value)
+    {
+        if (wasNull)
+            field->clear();
+        else
+            field->setAsFloat(value);
+    }
+
+    // In result order; a new code that came twice adds to the row its first one made.
+    void appendNewCodes()
+    {
+        for (const NewCode &row : newCodes_) {
+            const QString codeValue = Field::valueToString(result_.valueAt(row.resultRow, rowCode_->index()));
+            if (report_.locate(code_, codeValue)) {
+                if (row.qty != 0)
+                    addTo(branch_->asFloat(), sum_->asFloat(), row.qty);
+                continue;
+            }
+            report_.append();
+            code_->setAsString(codeValue);
+            name_->setValue(result_.valueAt(row.resultRow, rowName_->index()));
+            branch_->setAsFloat(row.qty);
+            sum_->setAsFloat(row.qty);
+            report_.post();
+        }
+    }
+
+    MemTable &report_;
+    DataSet &result_;
+    Field *const code_;
+    Field *const name_;
+    Field *const branch_;
+    Field *const sum_;
+    Field *const rowCode_;
+    Field *const rowQty_;
+    Field *const rowName_;
+    std::vector<CellsBefore> before_;
+    std::vector<NewCode> newCodes_;
+};
 
 } // namespace
 
@@ -318,7 +442,15 @@ void TfGoodsStockList::QueryBranch(int i)
         return;
     }
     DMT->RunSQL(QRRD_, BuildStockStatement(GoodsCodeKind(), ui_->edSearchText->text()));
-    MergeBranchResult(memReport_, QRRD_, f, s);
+    try {
+        MergeBranchResult(memReport_, QRRD_, f, s);
+    } catch (Exception &e) {
+        // The data module logged a successful statement: the log and the box name the branch
+        // that sent rows the table cannot take, as a failed connect or statement would.
+        e.setMessage(DMT->GetErrorMessageTitle() + QStringLiteral(": ") + e.message());
+        CommLogger->log(logError, e.message());
+        throw;
+    }
 }
 
 QString TfGoodsStockList::BuildStockStatement(const QString &goodsCode, const QString &searchText)
@@ -359,34 +491,11 @@ void TfGoodsStockList::MergeBranchResult(MemTable &report, DataSet &result, cons
     // A hash lookup per row keeps a branch of n goods at n steps; a scan would make it n².
     if (report.keyField().compare(kCodeField, Qt::CaseInsensitive) != 0)
         report.setKeyField(kCodeField);
-    Field *const code = report.fieldByName(kCodeField);
-    Field *const name = report.fieldByName(kNameField);
-    Field *const branch = report.fieldByName(branchField);
-    Field *const sum = report.fieldByName(sumField);
-    Field *const rowCode = result.fieldByName(kCodeField);
-    Field *const rowName = result.fieldByName(kNameField);
-    Field *const rowQty = result.fieldByName(kQtyField);
-
-    for (result.first(); !result.eof(); result.next()) {
-        const QString codeValue = rowCode->asString();
-        // Halves go to the even neighbour; NULL reads as 0.
-        const double qty = static_cast<double>(rowQty->asLargeInt());
-        if (report.locate(code, codeValue)) {
-            if (qty != 0) {
-                report.edit();
-                branch->setAsFloat(branch->asFloat() + qty);
-                sum->setAsFloat(sum->asFloat() + qty);
-                report.post();
-            }
-        } else {
-            report.append();
-            code->setAsString(codeValue);
-            name->setValue(rowName->value());
-            branch->setAsFloat(qty);
-            sum->setAsFloat(qty);
-            report.post();
-        }
-    }
+    // Rows stay where they are put while controls are disabled, so noted positions hold.
+    report.disableControls();
+    const auto enableControls = qScopeGuard([&report] { report.enableControls(); });
+    BranchMerge merge(report, result, branchField, sumField);
+    merge.run();
 }
 
 void startUpExcelWriter(StartUp &startUp, const std::function<TCommExcelWriter *()> &make)

@@ -64,6 +64,9 @@ public:
     // name and the quantity in branchField and sumField, also when it is 0; a known code adds
     // a quantity other than 0 to both (an empty cell counts as 0) and keeps its first name.
     // Codes compare exactly as returned. Field pointers are resolved once per call.
+    // Whole or not at all: a quantity that does not convert (beyond 64 bits, not a number)
+    // raises with the report as it was. A sort index current on the report orders the rows
+    // once, at the end.
     static void MergeBranchResult(MemTable &report, DataSet &result, const QString &branchField,
                                   const QString &sumField);
 

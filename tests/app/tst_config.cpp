@@ -60,6 +60,8 @@ class TestConfig : public QObject
 private slots:
     void readFiles_data();
     void readFiles();
+    void branchCountLimit_data();
+    void branchCountLimit();
     void listToIniRoundTrip();
     void shorterListKeepsOldSectionsInFile();
     void lineBreakRefused();
@@ -130,6 +132,49 @@ void TestConfig::readFiles()
 
     // Reading never writes.
     QCOMPARE(folder.bytes(), file.isNull() ? QByteArray() : file);
+}
+
+void TestConfig::branchCountLimit_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("0") << 0 << false;
+    // Sections the file lacks are empty branches in use.
+    QTest::newRow("the limit") << TIniFile::kMaxBranchCount << false;
+    QTest::newRow("the limit + 1") << TIniFile::kMaxBranchCount + 1 << true;
+    QTest::newRow("2147483647") << 2147483647 << true;
+}
+
+void TestConfig::branchCountLimit()
+{
+    QFETCH(int, count);
+    QFETCH(bool, refused);
+    ConfigFolder folder;
+    folder.put("[PREFER]\r\nBRANCHCOUNT=" + QByteArray::number(count) + "\r\n[BRANCH0]\r\nCODE=a\r\n");
+    const QByteArray before = folder.bytes();
+    auto ini = folder.open();
+    if (refused) {
+        try {
+            ini->Read();
+            QFAIL("no exception");
+        } catch (const Exception &e) {
+            QCOMPARE(e.message(),
+                     QStringLiteral("TIniFile.Read(): BRANCHCOUNT in \"%1\" is %2, above the limit of 1000 "
+                                    "branches.")
+                         .arg(folder.iniPath())
+                         .arg(count));
+        }
+        QCOMPARE(ini->BranchCount(), 0);
+    } else {
+        ini->Read();
+        QCOMPARE(ini->BranchCount(), count);
+        RBRANCHINFOLIST list;
+        ini->IniToList(list, true);
+        QCOMPARE(list.size(), count);
+        if (count > 1)
+            QCOMPARE(describe({list[0], list.back()}), (QStringList{"a////1", "////1"}));
+    }
+    QCOMPARE(folder.bytes(), before);
 }
 
 void TestConfig::listToIniRoundTrip()

@@ -43,6 +43,7 @@ private slots:
     void branchInputChecked_data();
     void branchInputChecked();
     void saveOnAnEmptyListAdds();
+    void noBranchPastTheLimit();
     void upAndDownAtTheEnds();
     void unusedBranchShownMagentaAndSaved();
     void leavingAfterAChange_data();
@@ -308,6 +309,36 @@ void TestConfigInput::saveOnAnEmptyListAdds()
     click(*form, "btnBranchDelete");
     QCOMPARE(form->branchList().size(), 0);
     QCOMPARE(boxes().size(), 0);
+}
+
+void TestConfigInput::noBranchPastTheLimit()
+{
+    // As many branches as the settings may hold (the sections the file lacks are empty ones).
+    QFile file(iniPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[PREFER]\r\nBRANCHCOUNT=" + QByteArray::number(TIniFile::kMaxBranchCount) + "\r\n");
+    file.close();
+    auto form = openForm();
+    QCOMPARE(form->branchList().size(), TIniFile::kMaxBranchCount);
+    QCOMPARE(boxes().size(), 0);
+
+    fillEdits(*form, {"N01", "New", "", "/db/new.fdb"});
+    click(*form, "btnBranchAdd");
+    QCOMPARE(boxes().size(), 1);
+    QCOMPARE(boxes()[0].text, QStringLiteral("No more than 1000 branches can be kept."));
+    QCOMPARE(boxes()[0].type, MsgDlgType::Custom);
+    QCOMPARE(form->branchList().size(), TIniFile::kMaxBranchCount);
+    QCOMPARE(form->memReport().recordCount(), TIniFile::kMaxBranchCount);
+    QVERIFY(!okEnabled(*form));
+
+    // Below the limit again, the branch goes in.
+    form->memReport().first();
+    click(*form, "btnBranchDelete");
+    fillEdits(*form, {"N01", "New", "", "/db/new.fdb"});
+    click(*form, "btnBranchAdd");
+    QCOMPARE(boxes().size(), 1);
+    QCOMPARE(form->branchList().size(), TIniFile::kMaxBranchCount);
+    QCOMPARE(form->branchList().back().sCode, QStringLiteral("N01"));
 }
 
 void TestConfigInput::upAndDownAtTheEnds()

@@ -1,3 +1,4 @@
+#include "app/uConfig.h"
 #include "tests/support/ScopedTmpfs.h"
 #include "tests/support/TestBranchIni.h"
 #include "tests/support/TestDatabase.h"
@@ -30,6 +31,8 @@ private slots:
     void endsInOrder();
     void refusesFifoSettings_data();
     void refusesFifoSettings();
+    void absurdBranchCount_data();
+    void absurdBranchCount();
 
 private:
     QTemporaryDir built_;
@@ -101,6 +104,31 @@ QString logText(const QString &home)
             text += QString::fromUtf8(file.readAll());
     }
     return text;
+}
+
+// Starts the program in the run mode "STOCK" on the settings and logs under `home`, with the
+// connect bound `connectTimeoutMs` when one is given.
+void startViewer(QProcess &program, const QString &home, const QString &connectTimeoutMs = QString())
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("BRANCHVIEWER_HOME", home);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!connectTimeoutMs.isEmpty())
+        environment.insert("COMM_DB_CONNECTTIMEOUT", connectTimeoutMs);
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KV_DRIVEN_VIEWER), {"-t", "STOCK"});
+}
+
+// The resident memory of a process in KiB; -1 when it cannot be read.
+qint64 residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
 }
 
 // Collects the program's output until `done` holds; false when the program ends first or a
@@ -185,14 +213,8 @@ void TestEndOnSignal::endsInOrder()
     const QString firstTitle = QStringLiteral("TDMT[%1/%2]").arg(firstHost, first);
 
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("BRANCHVIEWER_HOME", home.path());
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
     // A connect bound far beyond the time allowed for ending: only the signal can end the wait.
-    if (moment == DuringConnect)
-        environment.insert("COMM_DB_CONNECTTIMEOUT", "30000");
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(KV_DRIVEN_VIEWER), {"-t", "STOCK"});
+    startViewer(program, home.path(), moment == DuringConnect ? "30000" : "");
     QVERIFY(program.waitForStarted());
     QByteArray output;
     QString errors;
@@ -292,11 +314,7 @@ void TestEndOnSignal::refusesFifoSettings()
     const QString refusal = QStringLiteral("\"%1\" is not a regular file.").arg(path);
 
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("BRANCHVIEWER_HOME", home.path());
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(KV_DRIVEN_VIEWER), {"-t", "STOCK"});
+    startViewer(program, home.path());
     QVERIFY(program.waitForStarted());
     QByteArray output;
     const auto stopped = [&] {
@@ -323,6 +341,66 @@ void TestEndOnSignal::refusesFifoSettings()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 128 + SIGTERM);
     QCOMPARE(output.count("box up"), 1);
+}
+
+void TestEndOnSignal::absurdBranchCount_data()
+{
+    QTest::addColumn<qint64>("count");
+    QTest::newRow("the limit + 1") << qint64(TIniFile::kMaxBranchCount + 1);
+    QTest::newRow("2147483647") << qint64(2147483647);
+}
+
+// A settings file whose branch count no chain reaches: one clear error at once, memory that
+// stays where it is, the file as it was, and SIGTERM still ends the program.
+void TestEndOnSignal::absurdBranchCount()
+{
+    QFETCH(qint64, count);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QVERIFY(QDir().mkpath(home.filePath("INI")));
+    const QString ini = home.filePath("INI/BranchViewer.Ini");
+    const QByteArray settings = "[PREFER]\r\nGOODSCODE=m\r\nBRANCHCOUNT=" + QByteArray::number(count) + "\r\n";
+    {
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(settings), settings.size());
+    }
+
+    QProcess program;
+    startViewer(program, home.path());
+    QVERIFY(program.waitForStarted());
+    QByteArray output;
+    const auto stopped = [&] {
+        program.kill();
+        program.waitForFinished();
+        return QByteArray(output + program.readAllStandardError());
+    };
+    if (!waitUntil(program, output, [&] { return output.contains("box up"); }))
+        QFAIL(stopped().constData());
+    const QByteArray box = QStringLiteral("box up: TIniFile.Read(): BRANCHCOUNT in \"%1\" is %2, above the limit of "
+                                          "1000 branches.\n")
+                               .arg(QDir(home.path()).absolutePath() + "/INI/BranchViewer.Ini")
+                               .arg(count)
+                               .toLocal8Bit();
+    QCOMPARE(output, box);
+
+    const qint64 pid = program.processId();
+    QVERIFY(pid > 0 && program.state() == QProcess::Running);
+    const qint64 atBox = residentKiB(pid);
+    QVERIFY(atBox > 0);
+    QTest::qWait(1000);
+    const qint64 later = residentKiB(pid);
+    QVERIFY2(later - atBox < 32 * 1024, qPrintable(QStringLiteral("%1 KiB, then %2 KiB").arg(atBox).arg(later)));
+
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
+    if (!program.waitForFinished(5000))
+        QFAIL(QByteArray("still running 5 s after the signal\n" + stopped()).constData());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 128 + SIGTERM);
+    QVERIFY(logText(home.path()).contains(QStringLiteral("|INFO|Ending on SIGTERM.\r\n")));
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), settings);
 }
 
 QTEST_GUILESS_MAIN(TestEndOnSignal)

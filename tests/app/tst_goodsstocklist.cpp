@@ -6,6 +6,7 @@
 #include "common/uCommString.h"
 #include "data/uCommDB.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/Exception.h"
 #include "platform/core/SecretSettings.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/FileNameEdit.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/TestBranchIni.h"
+#include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/TestServers.h"
@@ -70,6 +72,10 @@ private slots:
     void searchProbes();
     void branchCounts_data();
     void branchCounts();
+    void branchCountLimit_data();
+    void branchCountLimit();
+    void branchFailsPartWay_data();
+    void branchFailsPartWay();
     void unreachableBranch_data();
     void unreachableBranch();
     void branchSetUpFails();
@@ -381,6 +387,22 @@ void TestGoodsStockList::merge()
         QCOMPARE(stored(report, code, QStringLiteral("CURR2")), curr2);
         QCOMPARE(stored(report, code, QStringLiteral("CURR3")), sum);
     }
+
+    // A result that fails on its last row leaves the report as it was: cells added to (one of
+    // them twice, one empty before) and a new code's row alike.
+    const auto cells = [&report] {
+        QVariantList all;
+        for (int r = 0; r < report.recordCount(); ++r)
+            for (int f = 0; f < report.fieldCount(); ++f)
+                all << report.valueAt(r, f);
+        return all;
+    };
+    const QVariantList before = cells();
+    const auto c = branchRows(
+        {{"1001", "x", 1.0}, {"1003", "x", 5.0}, {"2001", "new", 1.0}, {"1001", "x", 2.0}, {"1002", "x", 1e19}});
+    QVERIFY_THROWS_EXCEPTION(
+        Exception, TfGoodsStockList::MergeBranchResult(report, *c, QStringLiteral("CURR2"), QStringLiteral("CURR3")));
+    QCOMPARE(cells(), before);
 }
 
 // ---- display format of the value columns -------------------------------------------------
@@ -791,6 +813,135 @@ void TestGoodsStockList::branchCounts()
 }
 
 // ---- a branch that cannot be reached -----------------------------------------------------
+
+void TestGoodsStockList::branchCountLimit_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("0") << 0 << false;
+    QTest::newRow("the limit") << TIniFile::kMaxBranchCount << false;
+    QTest::newRow("the limit + 1") << TIniFile::kMaxBranchCount + 1 << true;
+    QTest::newRow("2147483647") << 2147483647 << true;
+}
+
+void TestGoodsStockList::branchCountLimit()
+{
+    QFETCH(int, count);
+    QFETCH(bool, refused);
+    const QString path = env_->baseDir() + "INI/BranchViewer.Ini";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[PREFER]\r\nGOODSCODE=m\r\nBRANCHCOUNT=" + QByteArray::number(count) + "\r\n");
+    file.close();
+    const auto bytes = [&path] {
+        QFile ini(path);
+        return ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+
+    TfGoodsStockList form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (refused) {
+        QCOMPARE(boxes().size(), 1);
+        QCOMPARE(boxes().at(0).text,
+                 QStringLiteral("TIniFile.Read(): BRANCHCOUNT in \"%1\" is %2, above the limit of "
+                                "1000 branches.")
+                     .arg(path)
+                     .arg(count));
+        QCOMPARE(form.branchList().size(), 0);
+        // GO has no branch to query.
+        clickButton(form, "btnGO");
+        QCOMPARE(boxes().size(), 1);
+        QCOMPARE(countLabel(form), QStringLiteral("0"));
+        QVERIFY(!log().contains(QStringLiteral("Try Connect")));
+    } else {
+        // Empty branches in use, as many as the count says; a column for each of the first 20.
+        QCOMPARE(boxes().size(), 0);
+        QCOMPARE(form.branchList().size(), count);
+        QCOMPARE(visibleTitles(form).size(), count == 0 ? 3 : 2 + TfGoodsStockList::kValueColumns);
+    }
+    QCOMPARE(bytes(), before);
+}
+
+namespace {
+
+// A branch whose DIFFQTY is double precision, so a quantity can lie beyond 64 bits. Its goods in
+// result order: 100000 (no other branch has it) 9, 100001 5, 100002 6, 100003 7, 100004 8; the
+// row at `badRow` holds 1E19 instead.
+QString wideQuantityBranch(int badRow)
+{
+    QString sql = QStringLiteral(
+        "CREATE TABLE M_GOODS (COMPCODE VARCHAR(6), GOODSCODE VARCHAR(20), GOODSNO VARCHAR(20), BARCODE VARCHAR(20),"
+        " GOODSNAME VARCHAR(100), YNUSE SMALLINT, YNSTOCK SMALLINT);\n"
+        "CREATE TABLE D_SUMGOODS (COMPCODE VARCHAR(6), SUMDATE VARCHAR(8), CHITKIND SMALLINT, GOODSCODE VARCHAR(20),"
+        " DIFFQTY DOUBLE PRECISION, YNUSE SMALLINT);\n");
+    for (int i = 0; i < 5; ++i) {
+        sql += QStringLiteral("INSERT INTO M_GOODS VALUES ('000000', 'W%1', '10000%1', '88000%1', 'Wide %1', 1, 1);\n"
+                              "INSERT INTO D_SUMGOODS VALUES ('000000', '99999999', 1, 'W%1', %2, 1);\n")
+                   .arg(i)
+                   .arg(i == badRow ? QStringLiteral("1E19") : QString::number(i == 0 ? 9 : 4 + i));
+    }
+    return sql + QStringLiteral("COMMIT;\n");
+}
+
+} // namespace
+
+void TestGoodsStockList::branchFailsPartWay_data()
+{
+    QTest::addColumn<int>("badRow");
+    QTest::newRow("first row") << 0;
+    QTest::newRow("third row") << 2;
+    QTest::newRow("last row") << 4;
+}
+
+void TestGoodsStockList::branchFailsPartWay()
+{
+    QFETCH(int, badRow);
+    const Branch first = seoul();
+    // The first branch's figures alone: they must stay exactly so.
+    writeIni("m", {first});
+    QMap<QString, QStringList> alone;
+    {
+        TfGoodsStockList form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        clickButton(form, "btnGO");
+        alone = shownRows(form);
+    }
+    QVERIFY(alone.contains(QStringLiteral("100001")));
+    QVERIFY(!alone.contains(QStringLiteral("100000")));
+
+    const Branch wide{"W01", "Wide", QString(), dbCopies_->filePath("wide.fdb")};
+    QString error;
+    QVERIFY2(TestDatabase::createFile(wide.file, QString(), &error), qPrintable(error));
+    QVERIFY2(TestDatabase::runScript(wide.file, wideQuantityBranch(badRow), &error), qPrintable(error));
+    writeIni("m", {first, wide});
+    TfGoodsStockList form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    clickButton(form, "btnGO");
+
+    // One box, naming the branch as a failed connect or statement does.
+    QCOMPARE(boxes().size(), 1);
+    QCOMPARE(boxes().at(0).caption, kInfoCaption);
+    const QString text =
+        QStringLiteral("Error: TDMT[/%1]: 1E19 is not a valid value for field 'STOCKQTY'.").arg(wide.file);
+    QVERIFY2(boxes().at(0).text.startsWith(text), qPrintable(boxes().at(0).text));
+    QVERIFY(log().contains(text.mid(7)));
+
+    // The failed branch's column stays empty and its goods get no row: the sum is the first
+    // branch's.
+    QMap<QString, QStringList> expected;
+    for (auto it = alone.begin(); it != alone.end(); ++it)
+        expected.insert(it.key(), {it.value().at(0), it.value().at(1), QString(), it.value().at(2)});
+    QCOMPARE(shownRows(form), expected);
+    MemTable &table = form.memReport();
+    const int curr2 = table.fieldByName(QStringLiteral("CURR2"))->index();
+    for (int r = 0; r < table.recordCount(); ++r)
+        QVERIFY(isNullValue(table.valueAt(r, curr2)));
+    QCOMPARE(countLabel(form), QString::number(alone.size()));
+}
 
 void TestGoodsStockList::unreachableBranch_data()
 {
