@@ -10,7 +10,10 @@ bash "$root/scripts/check-format.sh"
 bash "$root/scripts/build.sh" test
 bash "$root/scripts/fuzz.sh" --check
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# GCC 12's leak checker can take a stale dynamic-TLS range for a live one at exit (the embedded
+# Firebird engine's threads leave such ranges) and crash its own scan after every test passed;
+# without the __tls_get_addr hook it scans static TLS only.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # The private test servers stop in their fixtures' cleanup tests, which an interrupted ctest
