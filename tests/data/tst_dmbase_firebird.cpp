@@ -281,6 +281,7 @@ void TestDMBaseFirebird::silentBranchThenEmbedded()
                                                   {QString(), local}};
     QStringList failures;
     int read = -1;
+    qint64 silentMs = -1;
     QElapsedTimer timer;
     timer.start();
     for (const auto &[host, file] : branches) {
@@ -299,9 +300,11 @@ void TestDMBaseFirebird::silentBranchThenEmbedded()
             failures << e.message();
         }
         dm.Disconnect();
+        if (silentMs < 0)
+            silentMs = timer.elapsed();
     }
-    // Two tries of at most the bound and a second each, then the embedded branch.
-    QVERIFY2(timer.elapsed() < 2 * 2000 + 2000, qPrintable(QString::number(timer.elapsed())));
+    // The silent branch costs two tries of at most the bound and a second each.
+    QVERIFY2(silentMs < 2 * 2000, qPrintable(QString::number(silentMs)));
     QCOMPARE(
         failures,
         QStringList{QStringLiteral("TDMT[127.0.0.1/%1//db/x.fdb].Connect(): Connect to database.").arg(silent.port())});
