@@ -146,6 +146,26 @@ bool waitUntil(QProcess &process, QByteArray &output, const std::function<bool()
     }
 }
 
+// Kills a program that did not do what the test waited for; its output, for the failure message.
+QByteArray killed(QProcess &program, const QByteArray &output)
+{
+    program.kill();
+    program.waitForFinished();
+    return output + program.readAllStandardError();
+}
+
+// Sends SIGTERM and waits up to 5 s for the program to end with 128 + SIGTERM; empty when it
+// did, else what went wrong.
+QByteArray endOnSigterm(QProcess &program, const QByteArray &output)
+{
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    if (!program.waitForFinished(5000))
+        return "still running 5 s after the signal\n" + killed(program, output);
+    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 128 + SIGTERM)
+        return "ended with status " + QByteArray::number(program.exitCode()) + "\n" + output;
+    return {};
+}
+
 } // namespace
 
 void TestEndOnSignal::initTestCase()
@@ -317,14 +337,9 @@ void TestEndOnSignal::refusesFifoSettings()
     startViewer(program, home.path());
     QVERIFY(program.waitForStarted());
     QByteArray output;
-    const auto stopped = [&] {
-        program.kill();
-        program.waitForFinished();
-        return QByteArray(output + program.readAllStandardError());
-    };
     if (!starts) {
         if (!program.waitForFinished(30000))
-            QFAIL(QByteArray("still running 30 s after its start\n" + stopped()).constData());
+            QFAIL(QByteArray("still running 30 s after its start\n" + killed(program, output)).constData());
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 1);
         QVERIFY2(logText(home.path()).contains("|ERROR|Cannot read the secret settings: " + refusal),
@@ -334,12 +349,9 @@ void TestEndOnSignal::refusesFifoSettings()
     const QByteArray box = "box up: TCommIniSection.Read(): Cannot create ini file \"" + path.toLocal8Bit()
         + "\".\r\nSystem message: " + refusal.toLocal8Bit();
     if (!waitUntil(program, output, [&] { return output.contains(box); }))
-        QFAIL(stopped().constData());
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    if (!program.waitForFinished(5000))
-        QFAIL(QByteArray("still running 5 s after the signal\n" + stopped()).constData());
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 128 + SIGTERM);
+        QFAIL(killed(program, output).constData());
+    const QByteArray ended = endOnSigterm(program, output);
+    QVERIFY2(ended.isEmpty(), ended.constData());
     QCOMPARE(output.count("box up"), 1);
 }
 
@@ -370,13 +382,8 @@ void TestEndOnSignal::absurdBranchCount()
     startViewer(program, home.path());
     QVERIFY(program.waitForStarted());
     QByteArray output;
-    const auto stopped = [&] {
-        program.kill();
-        program.waitForFinished();
-        return QByteArray(output + program.readAllStandardError());
-    };
     if (!waitUntil(program, output, [&] { return output.contains("box up"); }))
-        QFAIL(stopped().constData());
+        QFAIL(killed(program, output).constData());
     const QByteArray box = QStringLiteral("box up: TIniFile.Read(): BRANCHCOUNT in \"%1\" is %2, above the limit of "
                                           "1000 branches.\n")
                                .arg(QDir(home.path()).absolutePath() + "/INI/BranchViewer.Ini")
@@ -392,11 +399,8 @@ void TestEndOnSignal::absurdBranchCount()
     const qint64 later = residentKiB(pid);
     QVERIFY2(later - atBox < 32 * 1024, qPrintable(QStringLiteral("%1 KiB, then %2 KiB").arg(atBox).arg(later)));
 
-    ::kill(static_cast<pid_t>(pid), SIGTERM);
-    if (!program.waitForFinished(5000))
-        QFAIL(QByteArray("still running 5 s after the signal\n" + stopped()).constData());
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 128 + SIGTERM);
+    const QByteArray ended = endOnSigterm(program, output);
+    QVERIFY2(ended.isEmpty(), ended.constData());
     QVERIFY(logText(home.path()).contains(QStringLiteral("|INFO|Ending on SIGTERM.\r\n")));
     QFile file(ini);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -146,6 +146,21 @@ int pdfPages(const QByteArray &pdf)
     return static_cast<int>(QString::fromLatin1(pdf).count(page));
 }
 
+// Presses the form's print button with a PDF file as the printer; the pages the file holds, or
+// -1 when none was written.
+int printedPdfPages(const SettingForm &f)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+    PrinterService::instance().printer().setOutputFileName(pdf);
+    auto *print = f.child<QToolButton>("btnPrint");
+    print->setEnabled(true);
+    QTest::mouseClick(print, Qt::LeftButton);
+    PrinterService::instance().printer().setOutputFileName(QString());
+    QFile file(pdf);
+    return file.open(QIODevice::ReadOnly) ? pdfPages(file.readAll()) : -1;
+}
+
 } // namespace
 
 // The print-setting form on real widgets (offscreen), its boxes and the printer set-up answered
@@ -405,16 +420,7 @@ void TestCommPrintSetting::largeTablePrintsWhole()
     QVERIFY(last.contains(QStringLiteral("C12000")));
     QVERIFY(last.contains(QStringLiteral("# %1/ %1").arg(total)));
 
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("large.pdf"));
-    PrinterService::instance().printer().setOutputFileName(pdf);
-    auto *print = f.child<QToolButton>("btnPrint");
-    print->setEnabled(true);
-    QTest::mouseClick(print, Qt::LeftButton);
-    PrinterService::instance().printer().setOutputFileName(QString());
-    QFile file(pdf);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(pdfPages(file.readAll()), total);
+    QCOMPARE(printedPdfPages(f), total);
 }
 
 void TestCommPrintSetting::totalsFollowTheSpacing()
@@ -430,16 +436,7 @@ void TestCommPrintSetting::totalsFollowTheSpacing()
         QVERIFY(pageTexts(f.pages(), p).contains(QStringLiteral("# %1/ 3").arg(p)));
 
     // The form's own print: the small preview's pages, rendered afresh.
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("setting.pdf"));
-    PrinterService::instance().printer().setOutputFileName(pdf);
-    auto *print = f.child<QToolButton>("btnPrint");
-    print->setEnabled(true);
-    QTest::mouseClick(print, Qt::LeftButton);
-    PrinterService::instance().printer().setOutputFileName(QString());
-    QFile file(pdf);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(pdfPages(file.readAll()), 3);
+    QCOMPARE(printedPdfPages(f), 3);
     QVERIFY(f.form->isVisible());
 }
 
