@@ -4,6 +4,7 @@
 #include "platform/core/AppPaths.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/StartUp.h"
 #include "platform/core/TextCodec.h"
 #include "platform/ui/Application.h"
@@ -19,7 +20,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 TCommLogger *CommLogger = nullptr;
@@ -107,30 +107,20 @@ bool writeAll(int fd, const QByteArray &bytes)
 }
 
 // Appends `bytes` to the log file; "" when written, else why not, headed by `where`. The file is
-// written only when it is a regular file: a symbolic link planted under its name would send the
-// lines where it points, a FIFO without a reader would hold the program at its first line, and a
-// device or folder is no log. Checked by name for a clear error, then made sure of on the open
-// itself (no link followed, no waiting) since the name can change in between.
+// written only when it is a regular file and not reached through a link: a symbolic link planted
+// under its name would send the lines where it points, a FIFO without a reader would hold the
+// program at its first line, and a device or folder is no log.
 QString appendToLog(const QString &where, const QString &fileName, const QByteArray &bytes)
 {
-    const QByteArray name = QFile::encodeName(fileName);
-    struct stat st = {};
-    if (::lstat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+    const RegularFileOpen opened =
+        openRegularFile(QFile::encodeName(fileName), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0666);
+    if (opened.refused)
         return notRegular(where, fileName);
-    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        if (errno == ELOOP)
-            return notRegular(where, fileName);
-        return QStringLiteral("%1: Cannot open file \"%2\". %3").arg(where, fileName, qt_error_string(errno));
-    }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return notRegular(where, fileName);
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    const bool written = writeAll(fd, bytes);
+    if (opened.fd < 0)
+        return QStringLiteral("%1: Cannot open file \"%2\". %3").arg(where, fileName, qt_error_string(opened.error));
+    const bool written = writeAll(opened.fd, bytes);
     const int writeError = errno;
-    const bool closed = ::close(fd) == 0;
+    const bool closed = ::close(opened.fd) == 0;
     if (!written || !closed)
         return QStringLiteral("%1: Cannot write file \"%2\". %3")
             .arg(where, fileName, qt_error_string(written ? errno : writeError));

@@ -1,10 +1,9 @@
 #include "platform/core/RegularFileReader.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/RegularFile.h"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 bool RegularFileReader::refuse()
@@ -16,24 +15,16 @@ bool RegularFileReader::refuse()
 
 bool RegularFileReader::open()
 {
-    const QByteArray name = QFile::encodeName(fileName_);
-    struct stat st = {};
-    // Refused before it is opened: opening a device alone can act on it.
-    if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+    const RegularFileOpen opened = openRegularFile(QFile::encodeName(fileName_), O_RDONLY);
+    if (opened.refused)
         return refuse();
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error_ = qt_error_string(errno);
+    if (opened.fd < 0) {
+        error_ = qt_error_string(opened.error);
         return false;
     }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return refuse();
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (!file_.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         error_ = file_.errorString();
-        ::close(fd);
+        ::close(opened.fd);
         return false;
     }
     return true;

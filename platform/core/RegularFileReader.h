@@ -5,12 +5,10 @@
 #include <QString>
 
 // Opens a file that a user can name or place (settings, language files, saved pages, text
-// lists) for reading, and reads it only when it is a regular file. A FIFO would hold the program
-// in open() or read() for good, and a signal does not end either (the call is restarted); a
-// device such as /dev/zero would be read without end; a folder is no file. So the open never
-// blocks and anything but a regular file is refused, by name before it is opened and again on
-// the open descriptor, since the name can change in between. A symbolic link to a regular file
-// is followed: users link their settings.
+// lists) for reading, and reads it only when it is a regular file (openRegularFile): a FIFO
+// would hold the program in open() or read() for good, a device such as /dev/zero would be read
+// without end, and a folder is no file. A symbolic link to a regular file is followed: users
+// link their settings.
 class RegularFileReader
 {
 public:
