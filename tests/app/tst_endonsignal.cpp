@@ -2,6 +2,7 @@
 #include "tests/support/ScopedTmpfs.h"
 #include "tests/support/TestBranchIni.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/TestPlacedFile.h"
 #include "tests/support/TestSockets.h"
@@ -369,14 +370,9 @@ void TestEndOnSignal::absurdBranchCount()
     QFETCH(qint64, count);
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QVERIFY(QDir().mkpath(home.filePath("INI")));
     const QString ini = home.filePath("INI/BranchViewer.Ini");
     const QByteArray settings = "[PREFER]\r\nGOODSCODE=m\r\nBRANCHCOUNT=" + QByteArray::number(count) + "\r\n";
-    {
-        QFile file(ini);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(settings), settings.size());
-    }
+    writeBytes(ini, settings);
 
     QProcess program;
     startViewer(program, home.path());
@@ -402,9 +398,7 @@ void TestEndOnSignal::absurdBranchCount()
     const QByteArray ended = endOnSigterm(program, output);
     QVERIFY2(ended.isEmpty(), ended.constData());
     QVERIFY(logText(home.path()).contains(QStringLiteral("|INFO|Ending on SIGTERM.\r\n")));
-    QFile file(ini);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), settings);
+    QCOMPARE(readBytes(ini), settings);
 }
 
 QTEST_GUILESS_MAIN(TestEndOnSignal)

@@ -17,6 +17,7 @@
 #include "tests/support/TestBranchIni.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/TestServers.h"
 
@@ -829,15 +830,8 @@ void TestGoodsStockList::branchCountLimit()
     QFETCH(int, count);
     QFETCH(bool, refused);
     const QString path = env_->baseDir() + "INI/BranchViewer.Ini";
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[PREFER]\r\nGOODSCODE=m\r\nBRANCHCOUNT=" + QByteArray::number(count) + "\r\n");
-    file.close();
-    const auto bytes = [&path] {
-        QFile ini(path);
-        return ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
-    };
-    const QByteArray before = bytes();
+    const QByteArray before = "[PREFER]\r\nGOODSCODE=m\r\nBRANCHCOUNT=" + QByteArray::number(count) + "\r\n";
+    writeBytes(path, before);
 
     TfGoodsStockList form;
     form.show();
@@ -861,7 +855,7 @@ void TestGoodsStockList::branchCountLimit()
         QCOMPARE(form.branchList().size(), count);
         QCOMPARE(visibleTitles(form).size(), count == 0 ? 3 : 2 + TfGoodsStockList::kValueColumns);
     }
-    QCOMPARE(bytes(), before);
+    QCOMPARE(readBytes(path), before);
 }
 
 namespace {
